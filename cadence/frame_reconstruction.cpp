@@ -1,0 +1,29 @@
+#include "frame_reconstruction.h"
+
+#include "phase_table.h"
+#include "row_copy.h"
+
+namespace cadence {
+
+void ReconstructFrame(const FrameImage& out, int32_t frame, bool fieldOrderSwapped,
+                      SourceFrameProvider& sources) {
+  const bool woven = PhaseAt(frame) < 2;
+  const uint8_t* previous = woven ? sources.PictureAt(frame, -1) : nullptr;
+  const uint8_t* current = sources.PictureAt(frame, 0);
+
+  const size_t rowBytes = out.width > 0 ? static_cast<size_t>(out.width) * kBytesPerPixel : 0;
+  const ptrdiff_t stride = static_cast<ptrdiff_t>(out.pitch) * kBytesPerPixel;
+  if (!woven) {
+    CopyRows(out.base, stride, current, stride, rowBytes, out.height);
+    return;
+  }
+  // One field is a picture of every other row: the same copy with twice the stride. The
+  // even field has the extra row when the height is odd.
+  const uint8_t* evenSource = fieldOrderSwapped ? current : previous;
+  const uint8_t* oddSource = fieldOrderSwapped ? previous : current;
+  const int32_t rows = out.height > 0 ? out.height : 0;
+  CopyRows(out.base, 2 * stride, evenSource, 2 * stride, rowBytes, rows - rows / 2);
+  if (rows > 1) CopyRows(out.base + stride, 2 * stride, oddSource + stride, 2 * stride, rowBytes, rows / 2);
+}
+
+}  // namespace cadence
