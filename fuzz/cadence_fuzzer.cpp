@@ -1,0 +1,370 @@
+// Turns each input into a session on the cadence logic: a table of some capacity, restored
+// blocks, the editing commands, project saves, lookups, save decisions and rebuilt pictures,
+// with any numbers at all where the host's contract allows only some. Sanitizers watch every
+// access; the session checks what must hold whatever the input (commands write 0 to 4, a
+// full group keeps four frames at 24 and two at 12, each output row is one source row) and
+// holds every answer and, after each step, every entry to the reference model.
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include <algorithm>
+#include <cstdarg>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <iterator>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "cadence/frame_image.h"
+#include "cadence/frame_reconstruction.h"
+#include "cadence/phase_commands.h"
+#include "cadence/phase_table.h"
+#include "cadence/save_selection.h"
+#include "reference_model.h"
+
+namespace {
+
+constexpr uint8_t kCanary = 0xA5;
+
+[[noreturn, gnu::format(printf, 1, 2)]] void Fail(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  std::fputs("cadence_fuzzer: ", stderr);
+  std::vfprintf(stderr, format, args);
+  std::fputc('\n', stderr);
+  va_end(args);
+  std::abort();
+}
+
+// A host buffer of exactly `size` bytes, so that one byte too many reaches a redzone.
+using Bytes = std::unique_ptr<uint8_t[]>;
+Bytes MakeBytes(size_t size, uint8_t fill) {
+  Bytes bytes(new uint8_t[size]);
+  std::memset(bytes.get(), fill, size);
+  return bytes;
+}
+
+// Drop marks that change from frame to frame without a table of their own.
+struct MarkPattern {
+  uint64_t bits = 0;
+  bool IsMarked(int32_t frame) const { return (bits >> (static_cast<uint32_t>(frame) % 61)) & 1; }
+};
+
+class RecordingMarks final : public cadence::FrameMarkProvider {
+ public:
+  explicit RecordingMarks(const MarkPattern& pattern) : pattern_(pattern) {}
+  bool IsDropPreferred(int32_t frame) override {
+    asked.push_back(frame);
+    return pattern_.IsMarked(frame);
+  }
+  std::vector<int32_t> asked;
+
+ private:
+  const MarkPattern& pattern_;
+};
+
+// Hands out two pictures, one for each offset, and notes every request.
+class RecordingSources final : public cadence::SourceFrameProvider {
+ public:
+  RecordingSources(const uint8_t* previous, const uint8_t* current)
+      : previous_(previous), current_(current) {}
+  const uint8_t* PictureAt(int32_t frame, int32_t offset) override {
+    asked.emplace_back(frame, offset);
+    if (offset == -1) return previous_;
+    if (offset != 0) Fail("PictureAt asked for offset %d", offset);
+    return current_;
+  }
+  std::vector<std::pair<int32_t, int32_t>> asked;
+
+ private:
+  const uint8_t* previous_;
+  const uint8_t* current_;
+};
+
+class Session {
+ public:
+  explicit Session(FuzzedDataProvider& in) : in_(in) {}
+
+  void Run() {
+    Start();
+    for (int step = 0; step < 64 && in_.remaining_bytes() > 0; ++step) {
+      Step();
+      CheckTable();
+    }
+    cadence::ReleasePhases();
+    model_.Release();
+    CheckTable();
+  }
+
+ private:
+  void Start() {
+    static constexpr int32_t kFixed[] = {0, 1, 4096, -1, INT32_MIN};
+    const int32_t maximum =
+        in_.ConsumeBool() ? in_.ConsumeIntegralInRange<int32_t>(2, 40)
+                          : kFixed[in_.ConsumeIntegralInRange<size_t>(0, std::size(kFixed) - 1)];
+    cadence::AllocatePhases(maximum);
+    cadence::tableInUse = 0;
+    model_.Allocate(maximum);
+    model_.SetInUse(false);
+    marks_.bits = in_.ConsumeIntegral<uint64_t>();
+    CheckTable();
+  }
+
+  void Step() {
+    switch (in_.ConsumeIntegralInRange<int>(0, 12)) {
+      case 0:
+        return Restore();
+      case 1:
+        return Store();
+      case 2:
+        return Command();
+      case 3:
+        return Command();
+      case 4:
+        cadence::ResetPhases();
+        return model_.Reset();
+      case 5:
+        return Lookup();
+      case 6:
+        return Decide();
+      case 7:
+        return DecideGroup();
+      case 8:
+        return Rebuild();
+      case 9:
+        marks_.bits = in_.ConsumeIntegral<uint64_t>();
+        return;
+      case 10:
+        cadence::tableInUse = 0;
+        return model_.SetInUse(false);
+      case 11:
+        return Rebuild();
+      default: {
+        // A second start-up, which a host should never send: the old storage goes back.
+        const int32_t maximum = in_.ConsumeIntegralInRange<int32_t>(-2, 40);
+        cadence::AllocatePhases(maximum);
+        return model_.Allocate(maximum);
+      }
+    }
+  }
+
+  // Frames a host might name, most of them near the places where arithmetic turns.
+  int32_t Frame() {
+    const int32_t capacity = model_.Capacity();
+    switch (in_.ConsumeIntegralInRange<int>(0, 6)) {
+      case 0:
+        return in_.ConsumeIntegralInRange<int32_t>(-12, 12);
+      case 1:
+        return capacity + in_.ConsumeIntegralInRange<int32_t>(-12, 12);
+      case 2:
+        return INT32_MAX - in_.ConsumeIntegralInRange<int32_t>(0, 12);
+      case 3:
+        return INT32_MIN + in_.ConsumeIntegralInRange<int32_t>(0, 12);
+      case 4:
+        return in_.ConsumeIntegralInRange<int32_t>(0, capacity + 12);
+      default:
+        return in_.ConsumeIntegral<int32_t>();
+    }
+  }
+
+  void CheckTable() const {
+    const cadence::PhaseTable& t = cadence::phaseTable;
+    if (t.capacity != model_.Capacity())
+      Fail("capacity %d, model %d", t.capacity, model_.Capacity());
+    if ((t.entries == nullptr) != (t.capacity == 0))
+      Fail("storage %p with capacity %d", static_cast<void*>(t.entries), t.capacity);
+    const std::vector<uint8_t>& want = model_.Entries();
+    for (size_t i = 0; i < want.size(); ++i)
+      if (t.entries[i] != want[i]) Fail("entry %zu is %u, model %u", i, t.entries[i], want[i]);
+    if ((cadence::tableInUse != 0) != model_.InUse())
+      Fail("tableInUse %d, model %d", cadence::tableInUse, model_.InUse());
+  }
+
+  void Restore() {
+    if (in_.ConsumeBool()) {
+      const uint32_t length = in_.ConsumeIntegral<uint32_t>();
+      cadence::RestorePhases(nullptr, length);
+      return model_.Restore(nullptr, length);
+    }
+    const int64_t capacity = model_.Capacity();
+    const int64_t wanted = in_.ConsumeBool()
+                               ? capacity + in_.ConsumeIntegralInRange<int64_t>(-3, 3)
+                               : in_.ConsumeIntegralInRange<int64_t>(0, 2 * capacity + 8);
+    std::vector<uint8_t> data =
+        in_.ConsumeBytes<uint8_t>(static_cast<size_t>(std::max<int64_t>(wanted, 0)));
+    Bytes block = MakeBytes(data.size(), 0);
+    if (!data.empty()) std::memcpy(block.get(), data.data(), data.size());
+    cadence::RestorePhases(block.get(), static_cast<uint32_t>(data.size()));
+    model_.Restore(block.get(), data.size());
+  }
+
+  void Store() {
+    const int32_t count = Frame();
+    std::vector<uint8_t> want;
+    const int32_t length = model_.Store(count, &want);
+    if (length < 0 || length > model_.Capacity()) Fail("model stores %d bytes", length);
+    if (in_.ConsumeBool()) {
+      const int32_t got = cadence::StorePhases(count, nullptr);
+      if (got != length) Fail("StorePhases(%d, null) = %d, model %d", count, got, length);
+      return;
+    }
+    const size_t spare = in_.ConsumeIntegralInRange<size_t>(0, 16);
+    const size_t size = static_cast<size_t>(length) + spare;
+    Bytes block = MakeBytes(size, kCanary);
+    const int32_t got = cadence::StorePhases(count, block.get());
+    if (got != length) Fail("StorePhases(%d) = %d, model %d", count, got, length);
+    if (length > 0 && std::memcmp(block.get(), want.data(), want.size()) != 0)
+      Fail("StorePhases(%d) wrote other bytes than the table's", count);
+    for (size_t i = static_cast<size_t>(length); i < size; ++i)
+      if (block[i] != kCanary) Fail("StorePhases(%d) wrote byte %zu past its length", count, i);
+  }
+
+  void Command() {
+    const int32_t frame = Frame();
+    const bool ctrl = in_.ConsumeBool();
+    const int kind = in_.ConsumeIntegralInRange<int>(0, 2);
+    const std::vector<uint8_t> before = model_.Entries();
+    if (kind == 0) {
+      cadence::RestartCycleAt(frame, ctrl);
+      model_.RestartCycleAt(frame, ctrl);
+    } else {
+      const int32_t step = kind == 1 ? 1 : 4;
+      cadence::ShiftPhasesFrom(frame, step, ctrl);
+      model_.ShiftPhasesFrom(frame, step, ctrl);
+    }
+    // Entries the command reaches hold 0 to 4 afterwards; the others keep their bytes.
+    const cadence::PhaseTable& t = cadence::phaseTable;
+    for (int32_t i = 0; i < t.capacity; ++i) {
+      const bool reached = ctrl || i >= frame;
+      const size_t at = static_cast<size_t>(i);
+      if (reached && t.entries[at] > 4)
+        Fail("command %d at %d ctrl %d left %u in entry %d", kind, frame, ctrl, t.entries[at], i);
+      if (!reached && t.entries[at] != before[at])
+        Fail("command %d at %d ctrl %d changed entry %d before the frame", kind, frame, ctrl, i);
+    }
+  }
+
+  void Lookup() {
+    const int32_t frame = Frame();
+    const int32_t got = cadence::PhaseAt(frame);
+    const int32_t want = model_.PhaseAt(frame);
+    if (got != want) Fail("PhaseAt(%d) = %d, model %d", frame, got, want);
+    const bool stored = frame >= 0 && frame < model_.Capacity();
+    if (!stored && (got < 0 || got > 4)) Fail("PhaseAt(%d) = %d off the table", frame, got);
+  }
+
+  int32_t Rate() {
+    switch (in_.ConsumeIntegralInRange<int>(0, 3)) {
+      case 0:
+        return 24;
+      case 1:
+        return 12;
+      case 2:
+        return in_.ConsumeIntegralInRange<int32_t>(-40, 40);
+      default:
+        return in_.ConsumeIntegralInRange<int32_t>(INT32_MIN / 5, INT32_MAX / 5);
+    }
+  }
+
+  bool CheckedDecision(int32_t saveIndex, int32_t frame, int32_t rate) {
+    RecordingMarks marks(marks_);
+    const bool got = cadence::IsFrameKept(saveIndex, frame, rate, marks);
+    const MarkPattern& pattern = marks_;
+    const reference::SaveDecision want =
+        model_.IsFrameKept(saveIndex, frame, rate, [&](int32_t f) { return pattern.IsMarked(f); });
+    if (got != want.kept)
+      Fail("IsFrameKept(%d, %d, %d) = %d, model %d", saveIndex, frame, rate, got, want.kept);
+    if (marks.asked != want.queried)
+      Fail("IsFrameKept(%d, %d, %d) asked %zu marks, model %zu", saveIndex, frame, rate,
+           marks.asked.size(), want.queried.size());
+    const size_t n = marks.asked.size();
+    const bool countFits = rate == 24   ? n >= 1 && n <= 5
+                           : rate == 12 ? n == 2 || n == 7 || n == 12
+                                        : n == 0;
+    if (!countFits) Fail("IsFrameKept at %d asked %zu marks", rate, n);
+    return got;
+  }
+
+  void Decide() {
+    const int32_t saveIndex = Frame();
+    const int32_t frame = Frame();
+    CheckedDecision(saveIndex, frame, Rate());
+  }
+
+  // The five frames of one group, asked in turn while nothing changes.
+  void DecideGroup() {
+    const int32_t first = std::clamp(Frame(), 0, INT32_MAX - 4);
+    const int32_t start =
+        5 * in_.ConsumeIntegralInRange<int32_t>(INT32_MIN / 5, (INT32_MAX - 4) / 5);
+    const int32_t rate = in_.ConsumeBool() ? 24 : 12;
+    int kept = 0;
+    for (int32_t i = 0; i < 5; ++i) kept += CheckedDecision(start + i, first + i, rate) ? 1 : 0;
+    if (kept != (rate == 24 ? 4 : 2)) Fail("group at %d kept %d frames at %d", first, kept, rate);
+  }
+
+  void Rebuild() {
+    const int32_t width = in_.ConsumeIntegralInRange<int>(0, 9) == 0
+                              ? in_.ConsumeIntegralInRange<int32_t>(INT32_MIN, -1)
+                              : in_.ConsumeIntegralInRange<int32_t>(-2, 9);
+    const int32_t height = in_.ConsumeIntegralInRange<int>(0, 9) == 0
+                               ? in_.ConsumeIntegralInRange<int32_t>(INT32_MIN, 0)
+                               : in_.ConsumeIntegralInRange<int32_t>(0, 9);
+    const int32_t pitch = std::max(width, 0) + in_.ConsumeIntegralInRange<int32_t>(0, 4);
+    const int32_t frame = Frame();
+    const bool swapped = in_.ConsumeBool();
+    const bool canaryRow = in_.ConsumeBool();
+
+    const size_t rows = static_cast<size_t>(std::max(height, 0));
+    const size_t rowBytes = static_cast<size_t>(std::max(width, 0)) * cadence::kBytesPerPixel;
+    const size_t stride = static_cast<size_t>(pitch) * cadence::kBytesPerPixel;
+    // Sources end right after the last pixel of their last row; nothing past it is theirs.
+    const size_t sourceSize = rows == 0 || rowBytes == 0 ? 0 : (rows - 1) * stride + rowBytes;
+    Bytes previous = MakeBytes(sourceSize, 0);
+    Bytes current = MakeBytes(sourceSize, 0);
+    for (size_t i = 0; i < sourceSize; ++i) {
+      previous[i] = static_cast<uint8_t>(i * 7 + 1);
+      current[i] = static_cast<uint8_t>(i * 13 + 2);
+    }
+    const size_t outSize = rows * stride + (canaryRow ? stride + cadence::kBytesPerPixel : 0);
+    Bytes out = MakeBytes(outSize, kCanary);
+
+    RecordingSources sources(previous.get(), current.get());
+    cadence::ReconstructFrame({out.get(), width, height, pitch}, frame, swapped, sources);
+
+    const bool woven = model_.IsWoven(frame);
+    const std::vector<std::pair<int32_t, int32_t>> wantAsked =
+        woven ? std::vector<std::pair<int32_t, int32_t>>{{frame, -1}, {frame, 0}}
+              : std::vector<std::pair<int32_t, int32_t>>{{frame, 0}};
+    if (sources.asked != wantAsked)
+      Fail("frame %d (woven %d) fetched %zu pictures in another order", frame, woven,
+           sources.asked.size());
+    for (size_t r = 0; r < rows; ++r) {
+      const bool fromPrevious = model_.SourceOfRow(frame, static_cast<int64_t>(r), swapped) ==
+                                reference::RowSource::kPrevious;
+      const uint8_t* source = (fromPrevious ? previous : current).get();
+      if (rowBytes > 0 && std::memcmp(out.get() + r * stride, source + r * stride, rowBytes) != 0)
+        Fail("frame %d row %zu is not row %zu of the %s picture", frame, r, r,
+             fromPrevious ? "previous" : "current");
+    }
+    for (size_t i = 0; i < outSize; ++i) {
+      const bool inPicture = stride > 0 && i / stride < rows && i % stride < rowBytes;
+      if (!inPicture && out[i] != kCanary)
+        Fail("frame %d (%dx%d pitch %d) wrote byte %zu outside the picture", frame, width, height,
+             pitch, i);
+    }
+  }
+
+  FuzzedDataProvider& in_;
+  reference::CadenceModel model_;
+  MarkPattern marks_;
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  FuzzedDataProvider in(data, size);
+  Session(in).Run();
+  return 0;
+}
