@@ -37,7 +37,7 @@ int32_t PressButton(uint32_t wParam, EditHandle /*edit*/, const FilterTable& /*f
   return 1;
 }
 
-// A new edit starts from the default pattern; a project's phases, if any, come after.
+// A new edit starts from the default pattern; phases kept in its project arrive afterwards.
 int32_t OpenEdit(uint32_t /*wParam*/, EditHandle /*edit*/, const FilterTable& /*filter*/) {
   cadence::ResetPhases();
   return 0;
