@@ -1,0 +1,41 @@
+// The user's commands as data, so a test row can list the keys pressed in turn.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "cadence/phase_commands.h"
+#include "cadence/phase_table.h"
+
+namespace cadence::test {
+
+enum class Key { kHome, kInsert, kDelete, kResetAll };
+
+struct Step {
+  Key key;
+  int32_t currentFrame;  // not read by kResetAll
+  bool ctrlHeld;
+};
+
+inline void Run(const Step& step) {
+  switch (step.key) {
+    case Key::kHome:
+      RestartCycleAt(step.currentFrame, step.ctrlHeld);
+      break;
+    case Key::kInsert:
+      ShiftPhasesFrom(step.currentFrame, 1, step.ctrlHeld);
+      break;
+    case Key::kDelete:
+      ShiftPhasesFrom(step.currentFrame, 4, step.ctrlHeld);
+      break;
+    case Key::kResetAll:
+      ResetPhases();
+      break;
+  }
+}
+
+inline void RunAll(const std::vector<Step>& steps) {
+  for (const Step& step : steps) Run(step);
+}
+
+}  // namespace cadence::test
