@@ -55,7 +55,8 @@ const Layout kLayouts[] = {
 class WeaveTest : public test::CadenceTestWithParam<std::tuple<PhaseCase, Layout>> {};
 
 TEST_P(WeaveTest, TakesEachRowFromPreviousOrCurrentPicture) {
-  const auto& [c, layout] = GetParam();
+  const PhaseCase& c = std::get<0>(GetParam());
+  const Layout& layout = std::get<1>(GetParam());
   constexpr int32_t kFrame = 6;
   Entries table = DefaultPattern(8);
   table[kFrame] = c.phase;
