@@ -1,0 +1,33 @@
+// A file that appears under its name only once it is complete: it is written under a
+// temporary name beside it and renamed by Commit. Left uncommitted, the temporary file is
+// removed. The name "-" means standard output, which cannot be taken back.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+namespace cli {
+
+class OutputFile {
+ public:
+  explicit OutputFile(std::string path);
+  ~OutputFile();
+  OutputFile(const OutputFile&) = delete;
+  OutputFile& operator=(const OutputFile&) = delete;
+
+  std::FILE* File() const { return file_; }
+  const std::string& Name() const { return shownName_; }
+  bool IsStdout() const { return path_ == "-"; }
+  void Commit();
+
+ private:
+  std::string path_;
+  std::string temporary_;
+  std::string shownName_;
+  std::FILE* file_ = nullptr;
+};
+
+// Writes `size` bytes to `path` through a temporary file and a rename.
+void WriteWholeFile(const std::string& path, const void* data, size_t size);
+
+}  // namespace cli

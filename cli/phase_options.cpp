@@ -1,0 +1,115 @@
+#include "cli/phase_options.h"
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+
+#include "cli/cli_error.h"
+
+namespace cli {
+namespace {
+
+constexpr uint32_t kVkHome = 0x24, kVkInsert = 0x2D, kVkDelete = 0x2E;
+
+std::string Lower(std::string s) {
+  for (char& c : s)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return s;
+}
+
+std::vector<std::string> Split(const std::string& text) {
+  std::vector<std::string> parts;
+  std::string part;
+  for (char c : text) {
+    if (c == ',' || c == ' ') {
+      if (!part.empty()) parts.push_back(part);
+      part.clear();
+    } else {
+      part.push_back(c);
+    }
+  }
+  if (!part.empty()) parts.push_back(part);
+  return parts;
+}
+
+}  // namespace
+
+int32_t ParseCount(const std::string& text, const std::string& what) {
+  long long value = 0;
+  if (text.empty() || text.size() > 10) throw CliError("bad " + what + " '" + text + "'");
+  for (char c : text) {
+    if (c < '0' || c > '9') throw CliError("bad " + what + " '" + text + "'");
+    value = value * 10 + (c - '0');
+  }
+  if (value > INT32_MAX) throw CliError(what + " '" + text + "' is too large");
+  return static_cast<int32_t>(value);
+}
+
+std::vector<KeyCommand> ParseKeyCommands(const std::string& text) {
+  static const struct {
+    const char* name;
+    uint32_t key;
+  } kKeys[] = {{"home", kVkHome},     {"insert", kVkInsert}, {"ins", kVkInsert},
+               {"delete", kVkDelete}, {"del", kVkDelete},    {"button", 0}};
+  std::vector<KeyCommand> commands;
+  for (const std::string& item : Split(text)) {
+    const size_t colon = item.find(':');
+    if (colon == std::string::npos)
+      throw CliError("bad key command '" + item + "': expected FRAME:KEY, e.g. 120:Home");
+    KeyCommand command;
+    command.text = item;
+    command.frame = ParseCount(item.substr(0, colon), "frame number in key command");
+    std::string name = Lower(item.substr(colon + 1));
+    if (name.rfind("ctrl+", 0) == 0) {
+      command.ctrl = true;
+      name = name.substr(5);
+    }
+    bool known = false;
+    for (const auto& k : kKeys) {
+      if (name == k.name) {
+        command.virtualKey = k.key;
+        known = true;
+      }
+    }
+    if (!known || (command.ctrl && command.virtualKey == 0)) {
+      throw CliError("unknown key in '" + item +
+                     "': use Home, Insert or Delete, each optionally as Ctrl+KEY, or Button");
+    }
+    commands.push_back(command);
+  }
+  return commands;
+}
+
+std::vector<int32_t> ParseFrameList(const std::string& text) {
+  std::vector<int32_t> frames;
+  for (const std::string& item : Split(text)) {
+    const size_t dash = item.find('-');
+    if (dash == std::string::npos) {
+      frames.push_back(ParseCount(item, "frame number"));
+      continue;
+    }
+    const int32_t first = ParseCount(item.substr(0, dash), "frame number");
+    const int32_t last = ParseCount(item.substr(dash + 1), "frame number");
+    if (last < first || last - first >= (1 << 24)) throw CliError("bad frame range '" + item + "'");
+    for (int32_t f = first; f <= last; ++f) frames.push_back(f);
+  }
+  return frames;
+}
+
+std::vector<uint8_t> ReadPhaseFile(const std::string& path) {
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr)
+    throw CliError("cannot open phase file " + path + ": " + std::strerror(errno));
+  std::vector<uint8_t> bytes;
+  uint8_t chunk[65536];
+  size_t got = 0;
+  while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0)
+    bytes.insert(bytes.end(), chunk, chunk + got);
+  const bool failed = std::ferror(file) != 0;
+  std::fclose(file);
+  if (failed) throw CliError("read error in phase file " + path);
+  return bytes;
+}
+
+}  // namespace cli

@@ -1,0 +1,185 @@
+// Before the ABI header, which leaves the Win32 names of its numbers to <windows.h>.
+#define NOMINMAX
+#define WIN32_LEAN_AND_MEAN
+#include "cli/plugin_host.h"
+
+#include <windows.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "cli/cli_error.h"
+
+namespace cli {
+namespace {
+
+// The services reach the edit through this: FetchSystemInfo is called with a null handle.
+Edit* activeEdit = nullptr;
+
+Edit& EditOf(host::EditHandle handle) {
+  return handle != nullptr ? *static_cast<Edit*>(handle) : *activeEdit;
+}
+
+int32_t VELBRIN_CDECL FetchCurrentFrame(host::EditHandle edit) { return EditOf(edit).currentFrame; }
+
+int32_t VELBRIN_CDECL FetchFrameCount(host::EditHandle edit) { return EditOf(edit).frameCount; }
+
+int32_t VELBRIN_CDECL FetchFrameStatus(host::EditHandle edit, int32_t frame,
+                                       host::FrameStatusRecord* status) {
+  const std::vector<bool>& marks = *EditOf(edit).dropPreferred;
+  std::memset(status, 0, sizeof *status);
+  const bool marked =
+      frame >= 0 && static_cast<size_t>(frame) < marks.size() && marks[static_cast<size_t>(frame)];
+  status->flags = marked ? host::kDropPreferred : 0;
+  return 1;
+}
+
+int32_t VELBRIN_CDECL FetchSystemInfo(host::EditHandle edit, host::SystemInfoRecord* info) {
+  std::memset(info, 0, sizeof *info);
+  info->maxFrames = EditOf(edit).maxFrames;
+  return 1;
+}
+
+// Never null: the frame before frame 0 is frame 0 itself, and a frame the window no longer
+// holds (which the plug-in never asks for) is answered with the newest one, and counted.
+const uint8_t* VELBRIN_CDECL FetchSourceImage(host::EditHandle handle, int32_t frame,
+                                              int32_t offset) {
+  Edit& edit = EditOf(handle);
+  int32_t wanted = frame + offset;
+  if (wanted < 0) wanted = 0;
+  if (!edit.window->Holds(wanted)) {
+    ++edit.missedFetches;
+    wanted = edit.window->Count() - 1;
+  }
+  return edit.window->Frame(wanted);
+}
+
+std::string LoadFailure(DWORD code) {
+  switch (code) {
+    case ERROR_BAD_EXE_FORMAT:
+      return "not a 32-bit Windows DLL";
+    case ERROR_MOD_NOT_FOUND:
+      return "it is not a DLL, or a DLL it needs is missing";
+    case ERROR_DLL_INIT_FAILED:
+      return "its start-up code failed";
+    default:
+      return "Windows error " + std::to_string(code);
+  }
+}
+
+}  // namespace
+
+Plugin::Plugin(const std::string& path, Edit& edit) : edit_(edit) {
+  std::FILE* probe = std::fopen(path.c_str(), "rb");
+  if (probe == nullptr) throw CliError("cannot open plug-in " + path + ": no such file");
+  std::fclose(probe);
+  const UINT oldMode = SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
+  HMODULE module = LoadLibraryA(path.c_str());
+  const DWORD error = GetLastError();
+  SetErrorMode(oldMode);
+  if (module == nullptr) throw CliError("cannot load plug-in " + path + ": " + LoadFailure(error));
+  module_ = module;
+  // The export's type is known from the filter ABI; Win32 hands it out untyped.
+  auto getTable = reinterpret_cast<host::GetFilterTableProc>(
+      reinterpret_cast<void*>(GetProcAddress(module, "GetFilterTable")));
+  if (getTable == nullptr) {
+    FreeLibrary(module);
+    throw CliError("plug-in " + path + " has no GetFilterTable export: not a filter plug-in");
+  }
+  const host::FilterTable* table = getTable();
+  if (table == nullptr) {
+    FreeLibrary(module);
+    throw CliError("plug-in " + path + ": GetFilterTable returned no table");
+  }
+  record_ = *table;
+  const struct {
+    bool present;
+    const char* name;
+  } needed[] = {{record_.render != nullptr, "RenderFrame"},
+                {record_.startup != nullptr, "Startup"},
+                {record_.shutdown != nullptr, "Shutdown"},
+                {record_.windowProc != nullptr, "window procedure"},
+                {record_.keepFrameForSave != nullptr, "KeepFrameForSave"},
+                {record_.restoreProjectData != nullptr, "RestoreProjectData"},
+                {record_.storeProjectData != nullptr, "StoreProjectData"}};
+  for (const auto& n : needed) {
+    if (!n.present) {
+      FreeLibrary(module);
+      throw CliError("plug-in " + path + ": its filter table has no " + n.name + " callback");
+    }
+  }
+  services_.fetchCurrentFrame = FetchCurrentFrame;
+  services_.fetchFrameCount = FetchFrameCount;
+  services_.fetchFrameStatus = FetchFrameStatus;
+  services_.fetchSystemInfo = FetchSystemInfo;
+  services_.fetchSourceImage = FetchSourceImage;
+  record_.hostServices = &services_;
+  activeEdit = &edit_;
+}
+
+Plugin::~Plugin() {
+  if (started_) Shutdown();
+  FreeLibrary(static_cast<HMODULE>(module_));
+  activeEdit = nullptr;
+}
+
+std::string Plugin::Name() const { return record_.name != nullptr ? record_.name : "?"; }
+
+void Plugin::Startup() {
+  record_.startup(&record_);
+  started_ = true;
+}
+
+void Plugin::Shutdown() {
+  record_.shutdown(&record_);
+  started_ = false;
+}
+
+int32_t Plugin::Send(uint32_t message, uint32_t wParam) {
+  return record_.windowProc(nullptr, message, wParam, 0, Handle(), &record_);
+}
+
+int32_t Plugin::PressKey(int32_t frame, uint32_t virtualKey, bool ctrl) {
+  // The plug-in reads Ctrl with GetKeyState, which answers from this thread's key state.
+  BYTE keys[256];
+  GetKeyboardState(keys);
+  const BYTE state = ctrl ? 0x80 : 0;
+  keys[VK_CONTROL] = keys[VK_LCONTROL] = state;
+  SetKeyboardState(keys);
+  edit_.currentFrame = frame;
+  const int32_t result = Send(host::MsgMainKeyDown, virtualKey);
+  keys[VK_CONTROL] = keys[VK_LCONTROL] = 0;
+  SetKeyboardState(keys);
+  return result;
+}
+
+void Plugin::RestorePhases(const std::vector<uint8_t>& block) {
+  record_.restoreProjectData(&record_, Handle(), block.data(), static_cast<uint32_t>(block.size()));
+}
+
+bool Plugin::StorePhases(std::vector<uint8_t>* block) {
+  int32_t length = 0;
+  if (!record_.storeProjectData(&record_, Handle(), nullptr, &length)) return false;
+  block->assign(static_cast<size_t>(length > 0 ? length : 0), 0);
+  int32_t written = length;
+  if (!record_.storeProjectData(&record_, Handle(), block->data(), &written)) return false;
+  return written == length;
+}
+
+void Plugin::Render(int32_t frame, uint8_t* output, int32_t width, int32_t height, bool topFirst) {
+  host::ProcessingRecord work{};
+  work.flags = topFirst ? host::kFieldOrderSwapped : 0;
+  work.output = output;
+  work.width = width;
+  work.height = height;
+  work.pitch = width;
+  work.frame = frame;
+  work.edit = Handle();
+  record_.render(&record_, &work);
+}
+
+bool Plugin::KeepForSave(int32_t saveIndex, int32_t frame, int32_t targetRate) {
+  return record_.keepFrameForSave(&record_, Handle(), saveIndex, frame, targetRate) != 0;
+}
+
+}  // namespace cli

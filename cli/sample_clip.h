@@ -1,0 +1,32 @@
+// The built-in clip: a moving test picture shot at 24 pictures a second, put through 3:2
+// pulldown to 30 frames a second in code, laid out so that the default phases undo it.
+#pragma once
+
+#include <vector>
+
+#include "cli/stream_format.h"
+
+namespace cli {
+
+enum class FieldOrder { kTopFirst, kBottomFirst };
+
+class SampleClip final : public FrameSource {
+ public:
+  SampleClip(int32_t frameCount, FieldOrder order);
+
+  const StreamFormat& Format() const override { return format_; }
+  bool Next(uint8_t* pixels) override;
+
+ private:
+  const uint8_t* Picture(int32_t index);
+
+  StreamFormat format_;
+  int32_t frameCount_;
+  FieldOrder order_;
+  int32_t next_ = 0;
+  // The last two pictures drawn: every frame needs at most two, and the next frame shares one.
+  std::vector<uint8_t> cache_[2];
+  int32_t cached_[2] = {-2, -2};
+};
+
+}  // namespace cli
