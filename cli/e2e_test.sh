@@ -1,0 +1,141 @@
+#!/usr/bin/env bash
+# End to end: film made by ffmpeg, telecined by ffmpeg in both field orders, run through
+# velbrin-cli with the plug-in and the phases that undo the pulldown, must come back byte for
+# byte at 24 fps, and every other picture at 12. Bad input must fail with its own message
+# and leave no output behind.
+#
+# ffmpeg's telecine (pattern 23) lays each group of five frames out as A, B, B|C, C|D, D:
+# the third and fourth frames mix two pictures, the first in time in the field named by
+# first_field. Those two frames take phases 0 and 1, so the cadence starts at frame 2 and
+# runs back over frames 0 and 1 (2:Ctrl+Home; as a phase file, byte f = (f + 3) mod 5).
+# The older picture sits in the top (even) rows for first_field=top, which is what the
+# field-order flag says: --field-order tff; first_field=bottom needs bff.
+set -euo pipefail
+cli_exe=$(realpath "$1")
+plugin=$(realpath "$2")
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+
+run_cli() { "$here/tools/wine-run.sh" "$cli_exe" --plugin "$plugin" -q "$@"; }
+fail() { echo "FAIL: $*" >&2; exit 1; }
+passed=0
+pass() { passed=$((passed + 1)); echo "ok: $*"; }
+
+ffmpeg() { command ffmpeg -nostdin -y "$@"; }
+W=320 H=240 FRAMES=40
+frame_bytes=$((W * H * 6))
+y4m=(-pix_fmt yuv444p16le -strict -1 -f yuv4mpegpipe)
+ffmpeg -v error -f lavfi -i "testsrc2=size=${W}x${H}:rate=24" -frames:v $FRAMES "${y4m[@]}" film.y4m
+raw() { ffmpeg -v error -i "$1" -f rawvideo -pix_fmt yuv444p16le "$2"; }
+raw film.y4m film.raw
+ffmpeg -v error -i film.y4m -vf "select=mod(n\,2)" -fps_mode passthrough "${y4m[@]}" film-odd.y4m
+raw film-odd.y4m film-odd.raw
+
+# Frame by frame, so that a mismatch names its frame.
+same_frames() {
+  local got=$1 want=$2 what=$3
+  raw "$got" got.raw
+  [ "$(stat -c %s got.raw)" -eq "$(stat -c %s "$want")" ] ||
+    fail "$what: $(($(stat -c %s got.raw) / frame_bytes)) frames, expected $(($(stat -c %s "$want") / frame_bytes))"
+  if ! out=$(cmp got.raw "$want"); then
+    local byte=${out##*byte }; byte=${byte%%,*}
+    fail "$what: frame $(((byte - 1) / frame_bytes)) differs"
+  fi
+}
+
+python_free_phases() {  # one byte per frame, (f + 3) mod 5, for $1 frames
+  local n=$1 f
+  for ((f = 0; f < n; f++)); do printf "\\x0$(((f + 3) % 5))"; done
+}
+python_free_phases 50 > restart-at-2.phases
+
+for first in top bottom; do
+  order=$([ $first = top ] && echo tff || echo bff)
+  ffmpeg -v error -i film.y4m -vf telecine=first_field=$first:pattern=23 "${y4m[@]}" tc-$first.y4m
+
+  run_cli -i tc-$first.y4m -o out24-$first.y4m --rate 24 --field-order $order --key 2:Ctrl+Home \
+    --store-phases stored-$first.phases
+  same_frames out24-$first.y4m film.raw "$first field first, 24 fps, Ctrl+Home at 2"
+  head -c 128 out24-$first.y4m | grep -q "F24:1 " || fail "$first: output header does not say 24 fps"
+  cmp -s stored-$first.phases restart-at-2.phases || fail "$first: stored phases differ"
+  pass "$first field first at 24 fps with keys, phases stored"
+
+  # Through pipes, phases restored from a file.
+  run_cli -i - -o - --rate 12 --field-order $order --phases restart-at-2.phases \
+    < tc-$first.y4m > out12-$first.y4m
+  same_frames out12-$first.y4m film-odd.raw "$first field first, 12 fps, phase file"
+  pass "$first field first at 12 fps through pipes with a phase file"
+done
+
+# The wrong field order leaves the woven frames combed.
+run_cli -i tc-top.y4m -o wrong.y4m --field-order bff --key 2:Ctrl+Home
+raw wrong.y4m wrong.raw
+cmp -s wrong.raw film.raw && fail "the field-order flag made no difference"
+pass "the field-order flag matters"
+
+# A mark moves the drop: marking frame 5 (the A of the second group) leaves it out, so
+# picture 4 is lost and picture 5 comes twice.
+run_cli -i tc-top.y4m -o marked.y4m --field-order tff --key 2:Ctrl+Home --drop-preferred 5
+raw marked.y4m marked.raw
+cmp -s <(tail -c +$((4 * frame_bytes + 1)) marked.raw | head -c $frame_bytes) \
+  <(tail -c +$((5 * frame_bytes + 1)) marked.raw | head -c $frame_bytes) ||
+  fail "--drop-preferred 5 did not move the drop"
+pass "a drop-preferred mark moves the dropped frame"
+
+# The built-in sample, undone by the default pattern.
+run_cli -o sample.y4m --sheet sheet.png --field-order bff
+[ "$(ffprobe -v error -count_frames -show_entries stream=nb_read_frames -of csv=p=0 sample.y4m)" = 48 ] ||
+  fail "the sample at 24 fps does not have 48 frames"
+file sheet.png | grep -q "PNG image" || fail "no contact sheet"
+pass "built-in sample and contact sheet"
+
+# Bad input: each row is a name, the text the error must hold, and the arguments.
+ffmpeg -v error -f lavfi -i "testsrc2=size=64x48:rate=30" -frames:v 2 -pix_fmt yuv420p -f yuv4mpegpipe c420.y4m
+ffmpeg -v error -f lavfi -i "testsrc2=size=64x48:rate=30" -frames:v 2 -pix_fmt yuv444p -f yuv4mpegpipe c444.y4m
+echo "not a DLL" > text.qvf
+echo "hello" > text.y4m
+printf 'YUV4MPEG2 W64 H48 F30:1 C444p16' > header-cut.y4m
+printf 'YUV4MPEG2 W0 H48 F30:1 C444p16\n' > header-bad.y4m
+printf 'YUV4MPEG2 W64 H48 F30:1 C444p16\nFRAMX\n' > frame-bad.y4m
+head -c $((60 + frame_bytes / 2)) tc-top.y4m > frame-cut.y4m
+: > empty.y4m
+head -c 101 /dev/zero > long.phases
+tc=tc-top.y4m
+cases=(
+  "missing plug-in|cannot open plug-in|--plugin $work/none.qvf -i $tc"
+  "plug-in not a DLL|not a 32-bit Windows DLL|--plugin $work/text.qvf -i $tc"
+  "DLL without GetFilterTable|no GetFilterTable export|--plugin C:\\windows\\system32\\version.dll -i $tc"
+  "not a stream|not a YUV4MPEG2 stream|-i text.y4m"
+  "empty stream|empty input|-i empty.y4m"
+  "stream header cut short|truncated stream header|-i header-cut.y4m"
+  "bad stream header|bad width 'W0'|-i header-bad.y4m"
+  "bad frame header|malformed frame 0 header|-i frame-bad.y4m"
+  "frame cut short|truncated frame 0|-i frame-cut.y4m"
+  "4:2:0 input|unsupported colour format C420jpeg (4:2:0)|-i c420.y4m"
+  "8-bit input|-pix_fmt yuv444p16le -strict -1 -f yuv4mpegpipe|-i c444.y4m"
+  "phase file too long|more than the plug-in's capacity of 100|-i $tc --max-frames 100 --phases long.phases"
+  "unknown key|unknown key in '3:End'|-i $tc --key 3:End"
+  "key past the clip|key command 50:Home: frame 50 is outside the clip (frames 0 to 49)|-i $tc --key 50:Home"
+  "mark past the clip|--drop-preferred: frame 99 is outside the clip|-i $tc --drop-preferred 99"
+  "clip past the capacity|more than 20 frames|-i $tc --max-frames 20"
+)
+for row in "${cases[@]}"; do
+  IFS='|' read -r name want args <<< "$row"
+  rm -f bad.y4m bad.y4m.part
+  read -ra argv <<< "$args"
+  plugin_args=(--plugin "$plugin")
+  [[ $args == --plugin* ]] && plugin_args=()
+  set +e
+  "$here/tools/wine-run.sh" "$cli_exe" "${plugin_args[@]}" "${argv[@]}" -o bad.y4m 2> err.txt
+  status=$?
+  set -e
+  [ $status -ne 0 ] || fail "$name: exit status 0"
+  [ "$(wc -l < err.txt)" -eq 1 ] || fail "$name: not one line of error: $(cat err.txt)"
+  grep -qF -- "$want" err.txt || fail "$name: expected '$want', got: $(cat err.txt)"
+  [ ! -e bad.y4m ] && [ ! -e bad.y4m.part ] || fail "$name: output left behind"
+  pass "$name: $(cat err.txt)"
+done
+
+echo "$passed passed, 0 failed"
