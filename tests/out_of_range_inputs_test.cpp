@@ -50,6 +50,7 @@ const PhaseAtCase kPhaseAtCases[] = {
     {"DefaultLowestPlus1", 0, DefaultPattern(12), kMin + 1, 3},
     {"DefaultHighest", 0, DefaultPattern(12), kMax, 2},
     {"FirstEntrySevenMinus1", 0, {7, 1, 2}, -1, 1},
+    {"FirstEntrySevenLowest", 0, {7, 1, 2}, kMin, 4},
     {"FreshTableMinus1", 0, Entries(12, 0), -1, 4},
     {"OneEntryHighest", 0, {3}, kMax, 0},
     {"NoStorage0", 0, {}, 0, 0},

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <set>
 #include <utility>
 #include <vector>
@@ -17,10 +18,12 @@ class RecordingMarks final : public FrameMarkProvider {
 
   bool IsDropPreferred(int32_t frame) override {
     queries.push_back(frame);
+    if (onQuery) onQuery();
     return marked_.count(frame) != 0;
   }
 
   std::vector<int32_t> queries;
+  std::function<void()> onQuery;  // runs inside every query, before it is answered
 
  private:
   std::set<int32_t> marked_;

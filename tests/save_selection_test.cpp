@@ -252,6 +252,27 @@ TEST_F(SaveSelectionTest, GroupsPastTableDecideAsInside) {
   }
 }
 
+// The phases are all read before the first mark is asked about: a table rewritten while the
+// host answers does not move the choice.
+TEST_F(SaveSelectionTest, ReadsPhasesBeforeAskingMarks) {
+  const struct {
+    int32_t targetRate;
+    Frames written;
+  } rows[] = {{24, {0, 1, 2, 3}}, {12, {0, 2}}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.targetRate);
+    Frames written;
+    for (int32_t position = 0; position < 5; ++position) {
+      AllocatePhases(5);
+      ResetPhases();
+      RecordingMarks marks;
+      marks.onQuery = [] { LoadTable({4, 3, 2, 1, 0}); };
+      if (IsFrameKept(position, position, row.targetRate, marks)) written.push_back(position);
+    }
+    EXPECT_THAT(written, ElementsAreArray(row.written));
+  }
+}
+
 // Every rate but 24 and 12 writes fixed positions of each group, whatever the phases and the
 // marks, and asks about no mark.
 struct FixedRateCase {
