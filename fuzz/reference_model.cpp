@@ -1,5 +1,6 @@
 #include "reference_model.h"
 
+#include <cstddef>
 #include <cstdint>
 
 namespace reference {
@@ -67,14 +68,14 @@ void CadenceModel::ShiftPhasesFrom(int64_t currentFrame, int64_t step, bool ctrl
 
 int32_t CadenceModel::Store(int64_t count, std::vector<uint8_t>* out) const {
   const int64_t n = Clamp(count, 0, Capacity());
-  if (out != nullptr) out->assign(entries_.begin(), entries_.begin() + n);
+  if (out != nullptr) out->assign(entries_.begin(), entries_.begin() + static_cast<std::ptrdiff_t>(n));
   return static_cast<int32_t>(n);
 }
 
 void CadenceModel::Restore(const uint8_t* block, uint64_t length) {
   inUse_ = true;
   if (block == nullptr) return;
-  for (uint64_t i = 0; i < length && i < entries_.size(); ++i) entries_[i] = block[i];
+  for (size_t i = 0; i < entries_.size() && i < length; ++i) entries_[i] = block[i];
 }
 
 RowSource CadenceModel::SourceOfRow(int64_t frame, int64_t row, bool fieldOrderSwapped) const {
