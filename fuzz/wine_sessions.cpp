@@ -174,7 +174,7 @@ class Session {
   }
 
   void Start() {
-    Enter("startup", 0);
+    Enter("startup", position.step);
     static constexpr int32_t kMaxima[] = {0,    -1,   INT32_MIN, 1,  4096,
                                           8192, 4095, 4097,      12, kUnobtainable};
     const int32_t maximum =
@@ -199,11 +199,15 @@ class Session {
     if (pick < 92) return Enter("title", step), Title();
     if (pick < 97) return Enter("marks", step), void(editor.markBits = random_.Next());
     Enter("restart", step);
-    // The editor should never do this; the plug-in must not care: shut down, then maybe
-    // carry on with no table at all before starting again.
+    // The editor should never do this; the plug-in must not care: start again without
+    // shutting down, or shut down and carry on with no table at all, maybe shutting down
+    // twice, before starting again.
+    if (random_.Chance(30)) return Start();
     Expect(Call().shutdown(Filter()) == 1, "Shutdown did not answer 1");
+    if (random_.Chance(20))
+      Expect(Call().shutdown(Filter()) == 1, "second Shutdown did not answer 1");
     model_.Release();
-    if (random_.Chance(70)) Start();
+    if (random_.Chance(60)) Start();
   }
 
   // The project block of the whole table equals the model's; only while the table is in use,
