@@ -1,0 +1,127 @@
+// Every callback through a call that sees the machine state: under the C calling convention
+// the caller removes the arguments, and ebx, esi, edi and ebp come back as they went in.
+#include <cstdint>
+#include <string>
+
+#include "fake_host.h"
+#include "harness.h"
+#include "host_layout.h"
+#include "plugin.h"
+#include "test_cases.h"
+
+// Calls `function` with `count` 32-bit arguments on a 16-byte aligned stack and reports, in
+// report[0], the bytes the callee took off the stack, and in report[1], a mask of the
+// registers it failed to keep (1 ebx, 2 esi, 4 edi). Returns the callee's eax.
+extern "C" uint32_t CallWatchingStack(const void* function, const uint32_t* arguments,
+                                      uint32_t count, uint32_t* report);
+
+asm(R"(
+  .text
+  .globl _CallWatchingStack
+_CallWatchingStack:
+  pushl %ebp
+  movl %esp, %ebp
+  pushl %ebx
+  pushl %esi
+  pushl %edi
+  subl $4, %esp
+  movl 12(%ebp), %esi
+  movl 16(%ebp), %ecx
+  leal 0(,%ecx,4), %edx
+  movl %esp, %eax
+  subl %edx, %eax
+  andl $-16, %eax
+  movl %eax, -16(%ebp)
+  movl %eax, %esp
+  xorl %edx, %edx
+1:
+  cmpl %ecx, %edx
+  jae 2f
+  movl (%esi,%edx,4), %eax
+  movl %eax, (%esp,%edx,4)
+  incl %edx
+  jmp 1b
+2:
+  movl 8(%ebp), %eax
+  movl $0x0B0B0B0B, %ebx
+  movl $0x05050505, %esi
+  movl $0x0D0D0D0D, %edi
+  call *%eax
+  movl %esp, %ecx
+  subl -16(%ebp), %ecx
+  movl 20(%ebp), %edx
+  movl %ecx, (%edx)
+  xorl %ecx, %ecx
+  cmpl $0x0B0B0B0B, %ebx
+  je 3f
+  orl $1, %ecx
+3:
+  cmpl $0x05050505, %esi
+  je 4f
+  orl $2, %ecx
+4:
+  cmpl $0x0D0D0D0D, %edi
+  je 5f
+  orl $4, %ecx
+5:
+  movl %ecx, 4(%edx)
+  leal -12(%ebp), %esp
+  popl %edi
+  popl %esi
+  popl %ebx
+  popl %ebp
+  ret
+)");
+
+namespace testhost {
+namespace {
+
+uint32_t Address(const void* p) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(p)); }
+
+void CallSlot(uint32_t slot, std::initializer_list<uint32_t> arguments, const std::string& name) {
+  const void* function =
+      reinterpret_cast<const void*>(static_cast<uintptr_t>(WordAt(plugin.hostCopy, slot)));
+  uint32_t report[2] = {0xFFFFFFFF, 0xFFFFFFFF};
+  CallWatchingStack(function, arguments.begin(), static_cast<uint32_t>(arguments.size()), report);
+  CheckEq(report[0], 0, name + ": bytes of arguments the callee removed");
+  CheckEq(report[1], 0, name + ": mask of registers not kept (1 ebx, 2 esi, 4 edi)");
+}
+
+void CallbacksLeaveArgumentsToCaller() {
+  using namespace filter_table;
+  StartSession();
+  const uint32_t filter = Address(plugin.hostCopy);
+  CallSlot(kShutdown, {filter}, "Shutdown");
+  CallSlot(kStartup, {filter}, "Startup");
+
+  fakeHost.sourceShape = {1, 1, 1};
+  uint8_t pixel[kBytesPerPixel] = {};
+  uint32_t processing[processing_record::kWords] = {};
+  processing[processing_record::kPicture / 4] = Address(pixel);
+  processing[processing_record::kWidth / 4] = 1;
+  processing[processing_record::kHeight / 4] = 1;
+  processing[processing_record::kPitch / 4] = 1;
+  processing[processing_record::kEditHandle / 4] = kEdit;
+  CallSlot(kRenderFrame, {filter, Address(processing)}, "RenderFrame");
+  CallSlot(kKeepFrameForSave, {filter, kEdit, 3, 3, 24}, "KeepFrameForSave");
+  const uint8_t block[2] = {1, 2};
+  CallSlot(kRestoreProjectData, {filter, kEdit, Address(block), 2}, "RestoreProjectData");
+  int32_t length = 0;
+  fakeHost.frameCount = 2;
+  CallSlot(kStoreProjectData, {filter, kEdit, 0, Address(&length)}, "StoreProjectData");
+  char title[32] = "title";
+  CallSlot(kAppendTitleStatus, {filter, kEdit, 1, Address(title)}, "AppendTitleStatus");
+  CallSlot(kHandleMessage, {0x10042, message::kMainKeyDown, message::kInsert, 0, kEdit, filter},
+           "HandleMessage");
+}
+
+const TestCase kCases[] = {
+    {"callbacks use the C calling convention and keep ebx, esi, edi, ebp",
+     CallbacksLeaveArgumentsToCaller},
+};
+
+}  // namespace
+
+std::span<const TestCase> CallingConventionCases() { return kCases; }
+
+}  // namespace testhost

@@ -1,0 +1,68 @@
+// The test host's own machinery, checked before it is trusted with the plug-in.
+#include <windows.h>
+
+#include <string>
+
+#include "fake_host.h"
+#include "fault_guard.h"
+#include "guarded_memory.h"
+#include "harness.h"
+#include "test_cases.h"
+
+namespace testhost {
+namespace {
+
+GuardedBytes* target = nullptr;
+
+void WritePastTheEnd() {
+  volatile uint8_t* end = target->end();
+  *end = 1;
+}
+
+void ExecuteTrap() { __builtin_trap(); }
+
+void GuardReportsFaults() {
+  GuardedBytes bytes(10, 0);
+  target = &bytes;
+  Fault fault;
+  if (!Check(!RunGuarded(WritePastTheEnd, fault), "a write past the guarded end went through"))
+    return;
+  CheckEq(fault.code, EXCEPTION_ACCESS_VIOLATION, "exception code");
+  CheckEq(fault.access, 1, "access kind (1 is a write)");
+  CheckEq(fault.dataAddress, static_cast<uint32_t>(reinterpret_cast<uintptr_t>(bytes.end())),
+          "faulting data address");
+  const std::string text = Describe(fault);
+  Check(text.find("access violation") == 0 && text.find("writing") != std::string::npos &&
+            text.find("velbrin_testhost.exe+") != std::string::npos,
+        "description: " + text);
+
+  Check(!RunGuarded(ExecuteTrap, fault), "the trap instruction did not fault");
+  CheckEq(fault.code, EXCEPTION_ILLEGAL_INSTRUCTION, "exception code of a trap");
+}
+
+void GuardedBytesEndAtTheGuard() {
+  GuardedBytes bytes(4097, 0x5A);
+  Check(bytes.data()[0] == 0x5A && bytes.data()[4096] == 0x5A, "guarded bytes not filled");
+  MEMORY_BASIC_INFORMATION info = {};
+  VirtualQuery(bytes.end(), &info, sizeof info);
+  Check(info.Protect == PAGE_NOACCESS, "the page after guarded bytes is accessible");
+}
+
+void CtrlThroughKeyboardState() {
+  SetCtrlHeld(true);
+  Check(GetKeyState(VK_CONTROL) < 0, "GetKeyState does not see Ctrl held");
+  SetCtrlHeld(false);
+  Check(GetKeyState(VK_CONTROL) >= 0, "GetKeyState still sees Ctrl held");
+}
+
+const TestCase kCases[] = {
+    {"fault guard reports faults and carries on", GuardReportsFaults},
+    {"guarded bytes end right before an inaccessible page", GuardedBytesEndAtTheGuard},
+    {"Ctrl set through the thread's keyboard state", CtrlThroughKeyboardState},
+};
+
+}  // namespace
+
+std::span<const TestCase> SelfCheckCases() { return kCases; }
+
+}  // namespace testhost
