@@ -7,71 +7,8 @@
 #include "harness.h"
 #include "host_layout.h"
 #include "plugin.h"
+#include "stack_watch.h"
 #include "test_cases.h"
-
-// Calls `function` with `count` 32-bit arguments on a 16-byte aligned stack and reports, in
-// report[0], the bytes the callee took off the stack, and in report[1], a mask of the
-// registers it failed to keep (1 ebx, 2 esi, 4 edi). Returns the callee's eax.
-extern "C" uint32_t CallWatchingStack(const void* function, const uint32_t* arguments,
-                                      uint32_t count, uint32_t* report);
-
-asm(R"(
-  .text
-  .globl _CallWatchingStack
-_CallWatchingStack:
-  pushl %ebp
-  movl %esp, %ebp
-  pushl %ebx
-  pushl %esi
-  pushl %edi
-  subl $4, %esp
-  movl 12(%ebp), %esi
-  movl 16(%ebp), %ecx
-  leal 0(,%ecx,4), %edx
-  movl %esp, %eax
-  subl %edx, %eax
-  andl $-16, %eax
-  movl %eax, -16(%ebp)
-  movl %eax, %esp
-  xorl %edx, %edx
-1:
-  cmpl %ecx, %edx
-  jae 2f
-  movl (%esi,%edx,4), %eax
-  movl %eax, (%esp,%edx,4)
-  incl %edx
-  jmp 1b
-2:
-  movl 8(%ebp), %eax
-  movl $0x0B0B0B0B, %ebx
-  movl $0x05050505, %esi
-  movl $0x0D0D0D0D, %edi
-  call *%eax
-  movl %esp, %ecx
-  subl -16(%ebp), %ecx
-  movl 20(%ebp), %edx
-  movl %ecx, (%edx)
-  xorl %ecx, %ecx
-  cmpl $0x0B0B0B0B, %ebx
-  je 3f
-  orl $1, %ecx
-3:
-  cmpl $0x05050505, %esi
-  je 4f
-  orl $2, %ecx
-4:
-  cmpl $0x0D0D0D0D, %edi
-  je 5f
-  orl $4, %ecx
-5:
-  movl %ecx, 4(%edx)
-  leal -12(%ebp), %esp
-  popl %edi
-  popl %esi
-  popl %ebx
-  popl %ebp
-  ret
-)");
 
 namespace testhost {
 namespace {

@@ -7,6 +7,7 @@
 #include "fault_guard.h"
 #include "guarded_memory.h"
 #include "harness.h"
+#include "stack_watch.h"
 #include "test_cases.h"
 
 namespace testhost {
@@ -48,6 +49,39 @@ void GuardedBytesEndAtTheGuard() {
   Check(info.Protect == PAGE_NOACCESS, "the page after guarded bytes is accessible");
 }
 
+int32_t __stdcall CalleePops(int32_t a, int32_t b) { return a + b; }
+int32_t __cdecl CallerPops(int32_t a, int32_t b) { return a - b; }
+
+}  // namespace
+}  // namespace testhost
+
+// Returns with esi changed, as a callee must not.
+extern "C" void ClobberEsi();
+asm(R"(
+  .text
+  .globl _ClobberEsi
+_ClobberEsi:
+  movl $1, %esi
+  ret
+)");
+
+namespace testhost {
+namespace {
+
+void StackWatchSeesConventions() {
+  const uint32_t arguments[] = {7, 3};
+  uint32_t report[2] = {};
+  CheckEq(CallWatchingStack(reinterpret_cast<const void*>(&CallerPops), arguments, 2, report), 4,
+          "C call result");
+  CheckEq(report[0], 0, "bytes a C callee removed");
+  CheckEq(report[1], 0, "registers a C callee changed");
+  CheckEq(CallWatchingStack(reinterpret_cast<const void*>(&CalleePops), arguments, 2, report), 10,
+          "stdcall result");
+  CheckEq(report[0], 8, "bytes a stdcall callee removed");
+  CallWatchingStack(reinterpret_cast<const void*>(&ClobberEsi), arguments, 0, report);
+  CheckEq(report[1], 2, "registers reported changed by a callee that sets esi");
+}
+
 void CtrlThroughKeyboardState() {
   SetCtrlHeld(true);
   Check(GetKeyState(VK_CONTROL) < 0, "GetKeyState does not see Ctrl held");
@@ -58,6 +92,7 @@ void CtrlThroughKeyboardState() {
 const TestCase kCases[] = {
     {"fault guard reports faults and carries on", GuardReportsFaults},
     {"guarded bytes end right before an inaccessible page", GuardedBytesEndAtTheGuard},
+    {"stack watch tells the calling conventions apart", StackWatchSeesConventions},
     {"Ctrl set through the thread's keyboard state", CtrlThroughKeyboardState},
 };
 
