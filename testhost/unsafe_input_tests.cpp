@@ -180,15 +180,25 @@ void NoTableForMaximum(int32_t maximum) {
   CheckEq(length, 0, label + ": stored length");
   Check(std::vector<uint8_t>(out.data(), out.end()) == std::vector<uint8_t>(10, kCanary),
         label + ": store wrote bytes");
+  for (const OutsideRow& row : kOutside)
+    Check(AppendedAt(row.frame) == row.phase, label + ": title at frame " +
+                                                  std::to_string(row.frame) + " shows \"" +
+                                                  AppendedAt(row.frame) + "\"");
   Check(AppendedAt(3) == "3", label + ": title at frame 3 shows \"" + AppendedAt(3) + "\"");
 
   CheckEq(HandleMessage(kCommand, kResetButtonId), 1, label + ": button");
   CheckEq(HandleMessage(kEditOpened, 0), 0, label + ": edit opened");
-  fakeHost.currentFrame = 0;
-  SetCtrlHeld(true);
-  for (uint32_t key : {kHome, kInsert, kDelete})
-    CheckEq(HandleMessage(kMainKeyDown, key), 1, label + ": key " + Hex(key));
+  for (int32_t frame : {0, 7, -3, INT_MIN, INT_MAX}) {
+    fakeHost.currentFrame = frame;
+    for (bool ctrl : {false, true}) {
+      SetCtrlHeld(ctrl);
+      for (uint32_t key : {kHome, kInsert, kDelete})
+        CheckEq(HandleMessage(kMainKeyDown, key), 1,
+                label + ": key " + Hex(key) + " at " + std::to_string(frame));
+    }
+  }
   SetCtrlHeld(false);
+  RenderAndCheck(5, Build::kWoven, false, {}, label + ", frame 5 after the keys");
   CheckEq(Shutdown(), 1, label + ": Shutdown");
   CheckEq(Shutdown(), 1, label + ": second Shutdown");
   StartSession();
@@ -215,12 +225,27 @@ void MaximumTooLargeToAllocate() {
   StartSession();
 }
 
+// Negative frames reach the table's cycle before frame 0; only a clean answer is asked for.
+void SaveDecisionsForNegativeFrames() {
+  StartSession();
+  WriteTable(DefaultPattern());
+  for (int32_t frame : {-1, -2, -5, -7, INT_MIN, INT_MIN + 3}) {
+    for (int32_t rate : {24, 12}) {
+      fakeHost.marked = {frame};
+      const int32_t kept = KeepFrameForSave(kEdit, frame, frame, rate);
+      Check(kept == 0 || kept == 1, "frame " + std::to_string(frame) + " at " +
+                                        std::to_string(rate) + ": result " + std::to_string(kept));
+    }
+  }
+}
+
 const TestCase kCases[] = {
     {"blocks and frame counts longer than the table stop at capacity",
      LongBlockAndCountStopAtCapacity},
     {"title and render of frames outside the table follow the extended cycle",
      FramesOutsideTheTable},
     {"negative width or height writes nothing", NegativePictureSizesWriteNothing},
+    {"save decisions for negative frames", SaveDecisionsForNegativeFrames},
     {"commands at frames outside the table touch only the table", CommandsOutsideTheTable},
     {"no table when the editor's maximum is 0 or less", NoTableWhenMaximumIsZeroOrLess},
     {"a maximum too large to allocate leaves no table", MaximumTooLargeToAllocate},
