@@ -51,15 +51,43 @@ void StartupAndShutdownKeepTableInUse() {
   Check(!TableInUse(), "Shutdown and Startup set tableInUse");
 }
 
-void ShutdownTwice() {
+// After Shutdown there is no table: every callback still answers and touches nothing.
+void ShutdownTwiceThenCallbacks() {
   StartSession();
+  WriteTable(std::vector<uint8_t>(4096, 3));
   CheckEq(Shutdown(), 1, "first Shutdown");
   CheckEq(Shutdown(), 1, "Shutdown with no table");
+  RenderAndCheck(7, Build::kPassThrough, false, {}, "frame 7 without a table");
+  RenderAndCheck(5, Build::kWoven, false, {}, "frame 5 without a table");
+  const uint8_t block[4] = {1, 1, 1, 1};
+  CheckEq(RestoreProjectData(kEdit, block, 4), 1, "RestoreProjectData without a table");
+  fakeHost.frameCount = 4;
+  uint8_t out[4] = {9, 9, 9, 9};
+  int32_t length = -1;
+  CheckEq(StoreProjectData(kEdit, out, &length), 1, "StoreProjectData without a table");
+  CheckEq(length, 0, "length stored without a table");
+  CheckEq(out[0], 9, "byte stored without a table");
+  fakeHost.currentFrame = 2;
+  CheckEq(HandleMessage(message::kMainKeyDown, message::kInsert), 1, "Insert without a table");
+  CheckEq(HandleMessage(message::kCommand, message::kResetButtonId), 1, "button without a table");
   CheckEq(Startup(), 1, "Startup after two Shutdowns");
   Check(ReadTable() == std::vector<uint8_t>(4096, 0), "table after a new Startup");
 }
 
 // Straight after loading nothing has set the flag: the gated callbacks hold back.
+// A second Startup gives the first table back and starts a new one, all 0.
+void StartupTwice() {
+  StartSession();
+  WriteTable(std::vector<uint8_t>(4096, 3));
+  fakeHost.maxFrames = 100;
+  CheckEq(Startup(), 1, "second Startup");
+  Check(ReadTable(100) == std::vector<uint8_t>(100, 0), "the second table does not start at 0");
+  fakeHost.frameCount = 4096;
+  int32_t length = -1;
+  StoreProjectData(kEdit, nullptr, &length);
+  CheckEq(length, 100, "capacity of the second table");
+}
+
 void GatedUntilFirstRenderOrRestore() {
   if (!Check(ReloadPlugin(), "the module did not load again")) return;
   fakeHost = FakeHost{};
@@ -107,7 +135,9 @@ const TestCase kCases[] = {
     {"Startup takes capacity from byte 28 of the system information",
      StartupTakesCapacityFromSystemInfo},
     {"Startup and Shutdown leave tableInUse alone", StartupAndShutdownKeepTableInUse},
-    {"Shutdown twice is harmless", ShutdownTwice},
+    {"Shutdown twice is harmless, and callbacks after it touch nothing",
+     ShutdownTwiceThenCallbacks},
+    {"Startup twice starts a new table", StartupTwice},
     {"after loading, saving, title and keys wait for a render or restore",
      GatedUntilFirstRenderOrRestore},
     {"tableInUse set by render and restore, cleared by edit closed",

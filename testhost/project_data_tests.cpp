@@ -77,7 +77,10 @@ void RestoreEmptyBlock() {
   HandleMessage(message::kEditClosed, 0);
   CheckEq(RestoreProjectData(kEdit, nullptr, 0), 1, "result for a null empty block");
   Check(TableInUse(), "a null empty block did not set tableInUse");
-  Check(ReadTable() == DefaultPattern(), "an empty block changed entries");
+  HandleMessage(message::kEditClosed, 0);
+  CheckEq(RestoreProjectData(kEdit, nullptr, 100), 1, "result for a null block of 100 bytes");
+  Check(TableInUse(), "a null block of 100 bytes did not set tableInUse");
+  Check(ReadTable() == DefaultPattern(), "an empty or null block changed entries");
 }
 
 void RestoredValuesAboveFour() {
@@ -99,7 +102,7 @@ void RestoredValuesAboveFour() {
 const TestCase kCases[] = {
     {"StoreProjectData reports the frame count and copies that many entries", StoreLengthAndBlock},
     {"RestoreProjectData fills the first entries, any byte value", RestoreIntoFirstEntries},
-    {"RestoreProjectData of an empty block sets tableInUse only", RestoreEmptyBlock},
+    {"RestoreProjectData of an empty or null block sets tableInUse only", RestoreEmptyBlock},
     {"restored phases above 4 pass through and shift back into range", RestoredValuesAboveFour},
 };
 
