@@ -88,6 +88,24 @@ void StartupTwice() {
   CheckEq(length, 100, "capacity of the second table");
 }
 
+// Tables of 1 MiB, made 4200 times each way: storage kept back would need more than the
+// 4 GiB a 32-bit process can address, and the last table could not be made.
+void StorageGivenBack() {
+  constexpr int32_t kMiB = 1 << 20;
+  StartSession();
+  fakeHost.maxFrames = kMiB;
+  for (int i = 0; i < 4200; ++i) {
+    Shutdown();
+    Startup();
+  }
+  for (int i = 0; i < 4200; ++i) Startup();
+  fakeHost.frameCount = kMiB;
+  WriteTable({});
+  int32_t length = -1;
+  StoreProjectData(kEdit, nullptr, &length);
+  CheckEq(length, kMiB, "capacity of the last table");
+}
+
 void GatedUntilFirstRenderOrRestore() {
   if (!Check(ReloadPlugin(), "the module did not load again")) return;
   fakeHost = FakeHost{};
@@ -138,6 +156,7 @@ const TestCase kCases[] = {
     {"Shutdown twice is harmless, and callbacks after it touch nothing",
      ShutdownTwiceThenCallbacks},
     {"Startup twice starts a new table", StartupTwice},
+    {"Shutdown and a second Startup give the storage back", StorageGivenBack},
     {"after loading, saving, title and keys wait for a render or restore",
      GatedUntilFirstRenderOrRestore},
     {"tableInUse set by render and restore, cleared by edit closed",
