@@ -116,11 +116,14 @@ void SetEveryPhase(uint8_t phase) {
               static_cast<size_t>(cadence::phaseTable.capacity));
 }
 
-// Each iteration builds one frame, timed, and then copies another frame of the ring with one
-// memcpy, timed apart: the two figures share the machine's state from moment to moment, so
-// their ratio holds up on a busy machine where figures of separate runs would drift.
+// Each iteration builds one frame, timed; after every few frames as many frames of the ring
+// are copied with one memcpy each, timed apart. The two figures share the machine's state from
+// moment to moment, so their ratio holds up on a busy machine where figures of separate runs
+// would drift; copying in blocks keeps either side from paying much for what the other left
+// in the cache or pushed out of it.
 void BM_Frame(benchmark::State& state, Work work, Shape shape) {
   using Clock = std::chrono::steady_clock;
+  constexpr int kBlock = 16;
   FrameRing& ring = RingFor(shape);
   RingSources sources(ring);
   const int32_t frames = static_cast<int32_t>(ring.Frames());
@@ -129,32 +132,43 @@ void BM_Frame(benchmark::State& state, Work work, Shape shape) {
   const size_t pictureBytes = shape.PictureBytes();
 
   // Frame numbers run from 1 so that the first woven frame also reads a distinct previous
-  // frame; they wrap with the ring and stay inside the phase table. The memcpy takes the frame
-  // half a ring away, which the frames built lately have not brought into the cache.
+  // frame; they wrap with the ring and stay inside the phase table. The memcpy starts half a
+  // ring away, on frames that the frames built lately have not brought into the cache.
   int32_t frame = 1;
+  size_t copied = ring.Frames() / 2;
+  int64_t limitFrames = 0;
   Clock::duration limitTime{};
+  const auto copyBlock = [&] {
+    const auto start = Clock::now();
+    for (int k = 0; k < kBlock; ++k, ++copied) {
+      std::memcpy(ring.Output(copied), ring.Source(copied), pictureBytes);
+      benchmark::ClobberMemory();
+    }
+    limitTime += Clock::now() - start;
+    limitFrames += kBlock;
+  };
+  int inBlock = 0;
   for (auto _ : state) {
     const auto start = Clock::now();
     const cadence::FrameImage image{ring.Output(static_cast<size_t>(frame)), shape.width,
                                     shape.height, shape.pitch};
     cadence::ReconstructFrame(image, frame, swapped, sources);
     benchmark::ClobberMemory();
-    const auto built = Clock::now();
-    const size_t other = static_cast<size_t>(frame) + ring.Frames() / 2;
-    std::memcpy(ring.Output(other), ring.Source(other), pictureBytes);
-    benchmark::ClobberMemory();
-    const auto copied = Clock::now();
-    state.SetIterationTime(std::chrono::duration<double>(built - start).count());
-    limitTime += copied - built;
+    state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
     frame = frame + 1 < frames ? frame + 1 : (frames > 1 ? 1 : 0);
+    if (++inBlock == kBlock) {
+      inBlock = 0;
+      copyBlock();
+    }
   }
+  if (limitFrames == 0) copyBlock();
   const auto done = static_cast<double>(state.iterations());
   const double limitSeconds = std::chrono::duration<double>(limitTime).count();
   state.counters["frames/s"] = benchmark::Counter(done, benchmark::Counter::kIsRate);
-  state.counters["written"] =
-      benchmark::Counter(done * static_cast<double>(pictureBytes), benchmark::Counter::kIsRate,
-                         benchmark::Counter::kIs1000);
-  state.counters["limit frames/s"] = done / limitSeconds;
+  state.counters["written"] = benchmark::Counter(done * static_cast<double>(pictureBytes),
+                                                benchmark::Counter::kIsRate,
+                                                benchmark::Counter::kIs1000);
+  state.counters["limit frames/s"] = static_cast<double>(limitFrames) / limitSeconds;
 }
 
 const char* WorkName(Work work) {

@@ -2,17 +2,181 @@
 
 #include <cstring>
 
+#if defined(__SSE2__) || defined(__i386__)
+#define VELBRIN_ROW_COPY_SSE2 1
+#include <emmintrin.h>
+#else
+#define VELBRIN_ROW_COPY_SSE2 0
+#endif
+#if defined(__i386__) && !defined(__SSE2__)
+#include <cpuid.h>
+#endif
+
 namespace cadence {
+namespace {
+
+// A copy of at least this many bytes in all writes around the cache: a picture this large
+// pushes out of the cache what it replaces and is not read back before it has left, and each
+// line costs one memory write instead of a read and a write. Smaller pictures stay in the
+// cache, where the host finds them when it reads the frame.
+constexpr size_t kStreamingBytes = size_t{4} << 20;
+
+#if VELBRIN_ROW_COPY_SSE2
+// Functions that use SSE2 say so: the 32-bit build targets every x86 and checks the processor
+// before it calls them. 32-bit Windows keeps the stack 4-byte aligned, so the entry point
+// realigns it for spilled vectors.
+#define VELBRIN_SSE2 __attribute__((target("sse2")))
+#define VELBRIN_SSE2_ENTRY __attribute__((target("sse2"), force_align_arg_pointer))
+
+using Vec = __m128i;
+
+VELBRIN_SSE2 inline Vec Load(const uint8_t* s) {
+  return _mm_loadu_si128(reinterpret_cast<const Vec*>(s));
+}
+VELBRIN_SSE2 inline void Store(uint8_t* d, Vec v) {
+  _mm_storeu_si128(reinterpret_cast<Vec*>(d), v);
+}
+
+// Fewer than 16 bytes: two moves of the largest power of two that fits, overlapping in the
+// middle, so no length needs a loop.
+VELBRIN_SSE2 inline void CopyShort(uint8_t* d, const uint8_t* s, size_t n) {
+  if (n >= 8) {
+    const Vec a = _mm_loadl_epi64(reinterpret_cast<const Vec*>(s));
+    const Vec b = _mm_loadl_epi64(reinterpret_cast<const Vec*>(s + n - 8));
+    _mm_storel_epi64(reinterpret_cast<Vec*>(d), a);
+    _mm_storel_epi64(reinterpret_cast<Vec*>(d + n - 8), b);
+  } else if (n >= 4) {
+    uint32_t a;
+    uint32_t b;
+    __builtin_memcpy(&a, s, 4);
+    __builtin_memcpy(&b, s + n - 4, 4);
+    __builtin_memcpy(d, &a, 4);
+    __builtin_memcpy(d + n - 4, &b, 4);
+  } else if (n > 0) {
+    const uint8_t first = s[0];
+    const uint8_t middle = s[n / 2];
+    const uint8_t last = s[n - 1];
+    d[0] = first;
+    d[n / 2] = middle;
+    d[n - 1] = last;
+  }
+}
+
+// Through the cache. The first and last 16 bytes go unaligned and the rest aligned on the
+// destination; where they overlap the same bytes are written twice.
+VELBRIN_SSE2 inline void CopyCached(uint8_t* d, const uint8_t* s, size_t n,
+                                    const uint8_t* next = nullptr) {
+  if (n < 16) {
+    CopyShort(d, s, n);
+    return;
+  }
+  const Vec first = Load(s);
+  const Vec last = Load(s + n - 16);
+  size_t i = 16 - (reinterpret_cast<uintptr_t>(d) & 15);
+  for (; i + 64 <= n; i += 64) {
+    if (next) _mm_prefetch(reinterpret_cast<const char*>(next + i), _MM_HINT_T1);
+    const Vec a = Load(s + i);
+    const Vec b = Load(s + i + 16);
+    const Vec c = Load(s + i + 32);
+    const Vec e = Load(s + i + 48);
+    _mm_store_si128(reinterpret_cast<Vec*>(d + i), a);
+    _mm_store_si128(reinterpret_cast<Vec*>(d + i + 16), b);
+    _mm_store_si128(reinterpret_cast<Vec*>(d + i + 32), c);
+    _mm_store_si128(reinterpret_cast<Vec*>(d + i + 48), e);
+  }
+  for (; i + 16 <= n; i += 16) _mm_store_si128(reinterpret_cast<Vec*>(d + i), Load(s + i));
+  Store(d, first);
+  Store(d + n - 16, last);
+}
+
+// Around the cache, whole 64-byte lines of the destination at a time. The part lines at either
+// end go through the cache: the neighbouring bytes of such a line may belong to another field,
+// written by another call, and a line written in two parts around the cache costs a
+// read-modify-write in memory.
+VELBRIN_SSE2 inline void CopyStreamed(uint8_t* d, const uint8_t* s, size_t n,
+                                      const uint8_t* next = nullptr) {
+  const size_t head = (64 - (reinterpret_cast<uintptr_t>(d) & 63)) & 63;
+  if (n < head + 64) {
+    CopyCached(d, s, n);
+    return;
+  }
+  CopyCached(d, s, head);
+  size_t i = head;
+  for (; i + 64 <= n; i += 64) {
+    if (next) _mm_prefetch(reinterpret_cast<const char*>(next + i), _MM_HINT_T1);
+    const Vec a = Load(s + i);
+    const Vec b = Load(s + i + 16);
+    const Vec c = Load(s + i + 32);
+    const Vec e = Load(s + i + 48);
+    _mm_stream_si128(reinterpret_cast<Vec*>(d + i), a);
+    _mm_stream_si128(reinterpret_cast<Vec*>(d + i + 16), b);
+    _mm_stream_si128(reinterpret_cast<Vec*>(d + i + 32), c);
+    _mm_stream_si128(reinterpret_cast<Vec*>(d + i + 48), e);
+  }
+  CopyCached(d + i, s + i, n - i);
+}
+
+// The processor's own prefetch follows a row well, but where rows are skipped, as in a field,
+// it stops at each row's end and overshoots into the skipped row; each row is then fetched
+// while the one before it is copied. In the streamed copy this also pays for rows that merely
+// have gaps between them. Prefetched lines wait in the second-level cache, out of the way of
+// the row being copied.
+VELBRIN_SSE2_ENTRY void CopyRowsSse2(uint8_t* dst, ptrdiff_t dstStride, const uint8_t* src,
+                                     ptrdiff_t srcStride, size_t rowBytes, int32_t rows) {
+  if (rowBytes * static_cast<size_t>(rows) < kStreamingBytes) {
+    const bool skipsRows = srcStride >= 0 && static_cast<size_t>(srcStride) >= 2 * rowBytes;
+    for (int32_t r = 1; r < rows; ++r, dst += dstStride, src += srcStride) {
+      CopyCached(dst, src, rowBytes, skipsRows ? src + srcStride : nullptr);
+    }
+    CopyCached(dst, src, rowBytes);
+    return;
+  }
+  for (int32_t r = 1; r < rows; ++r, dst += dstStride, src += srcStride) {
+    CopyStreamed(dst, src, rowBytes, src + srcStride);
+  }
+  CopyStreamed(dst, src, rowBytes);
+  // Streamed stores are weakly ordered: they must all have landed before the host reads the
+  // picture.
+  _mm_sfence();
+}
+
+#if defined(__SSE2__)
+constexpr bool HasSse2() { return true; }
+#else
+// Asked once; the host never runs two callbacks at the same time.
+int32_t sse2Known = 0;  // 0 not yet asked, 1 present, -1 absent
+bool HasSse2() {
+  if (sse2Known == 0) {
+    unsigned a = 0;
+    unsigned b = 0;
+    unsigned c = 0;
+    unsigned d = 0;
+    sse2Known = __get_cpuid(1, &a, &b, &c, &d) && (d & bit_SSE2) != 0 ? 1 : -1;
+  }
+  return sse2Known > 0;
+}
+#endif
+#endif  // VELBRIN_ROW_COPY_SSE2
+
+}  // namespace
 
 void CopyRows(uint8_t* dst, ptrdiff_t dstStride, const uint8_t* src, ptrdiff_t srcStride,
               size_t rowBytes, int32_t rows) {
   if (rows <= 0 || rowBytes == 0) return;
-  // Rows that follow each other without gaps on both sides are one block.
+  // Rows that follow each other without gaps on both sides are one long row.
   if (dstStride == srcStride && static_cast<size_t>(dstStride) == rowBytes) {
-    std::memcpy(dst, src, rowBytes * static_cast<size_t>(rows));
+    rowBytes *= static_cast<size_t>(rows);
+    rows = 1;
+  }
+#if VELBRIN_ROW_COPY_SSE2
+  if (HasSse2()) {
+    CopyRowsSse2(dst, dstStride, src, srcStride, rowBytes, rows);
     return;
   }
-  for (int32_t r = 0; r < rows; ++r, dst += dstStride, src += srcStride) std::memcpy(dst, src, rowBytes);
+#endif
+  for (int32_t r = 0; r < rows; ++r, dst += dstStride, src += srcStride) {
+    std::memcpy(dst, src, rowBytes);
+  }
 }
 
 }  // namespace cadence
