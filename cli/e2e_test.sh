@@ -84,12 +84,19 @@ cmp -s <(tail -c +$((4 * frame_bytes + 1)) marked.raw | head -c $frame_bytes) \
   fail "--drop-preferred 5 did not move the drop"
 pass "a drop-preferred mark moves the dropped frame"
 
-# The built-in sample, undone by the default pattern.
-run_cli -o sample.y4m --sheet sheet.png --field-order bff
-[ "$(ffprobe -v error -count_frames -show_entries stream=nb_read_frames -of csv=p=0 sample.y4m)" = 48 ] ||
+# The built-in sample, undone by the default pattern: both field orders give whole
+# pictures, so the same clip, though their sources differ.
+run_cli -o sample-bff.y4m --sheet sheet.png --field-order bff
+run_cli -o sample-tff.y4m --field-order tff
+head -c 60 /dev/zero | tr '\0' '\2' > pass-through.phases
+run_cli -o source-bff.y4m --field-order bff --rate 30 --phases pass-through.phases
+run_cli -o source-tff.y4m --field-order tff --rate 30 --phases pass-through.phases
+[ "$(ffprobe -v error -count_frames -show_entries stream=nb_read_frames -of csv=p=0 sample-bff.y4m)" = 48 ] ||
   fail "the sample at 24 fps does not have 48 frames"
+cmp -s sample-bff.y4m sample-tff.y4m || fail "the sample comes out differently in the two field orders"
+cmp -s source-bff.y4m source-tff.y4m && fail "the sample's field order made no difference"
 file sheet.png | grep -q "PNG image" || fail "no contact sheet"
-pass "built-in sample and contact sheet"
+pass "built-in sample in both field orders, contact sheet"
 
 # Bad input: each row is a name, the text the error must hold, and the arguments.
 ffmpeg -v error -f lavfi -i "testsrc2=size=64x48:rate=30" -frames:v 2 -pix_fmt yuv420p -f yuv4mpegpipe c420.y4m
