@@ -165,9 +165,9 @@ void BM_Frame(benchmark::State& state, Work work, Shape shape) {
   const auto done = static_cast<double>(state.iterations());
   const double limitSeconds = std::chrono::duration<double>(limitTime).count();
   state.counters["frames/s"] = benchmark::Counter(done, benchmark::Counter::kIsRate);
-  state.counters["written"] = benchmark::Counter(done * static_cast<double>(pictureBytes),
-                                                benchmark::Counter::kIsRate,
-                                                benchmark::Counter::kIs1000);
+  state.counters["written"] =
+      benchmark::Counter(done * static_cast<double>(pictureBytes), benchmark::Counter::kIsRate,
+                         benchmark::Counter::kIs1000);
   state.counters["limit frames/s"] = static_cast<double>(limitFrames) / limitSeconds;
 }
 
