@@ -15,6 +15,8 @@ namespace cli {
 
 OutputFile::OutputFile(std::string path) : path_(std::move(path)) {
   if (IsStdout()) {
+    if (_isatty(_fileno(stdout)))
+      throw CliError("standard output is a terminal: pipe it on or name a file with -o");
     shownName_ = "standard output";
     file_ = stdout;
     _setmode(_fileno(stdout), _O_BINARY);
