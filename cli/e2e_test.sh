@@ -55,9 +55,13 @@ for first in top bottom; do
   order=$([ $first = top ] && echo tff || echo bff)
   ffmpeg -v error -i film.y4m -vf telecine=first_field=$first:pattern=23 "${y4m[@]}" tc-$first.y4m
 
-  run_cli -i tc-$first.y4m -o out24-$first.y4m --rate 24 --field-order $order --key 2:Ctrl+Home \
+  # The same phases reached by the other keys: (f - 1) mod 5, then back one step, forward
+  # one and back one.
+  keys=(2:Ctrl+Home)
+  [ $first = bottom ] && keys=(1:Ctrl+Home 0:Delete 0:Insert 0:Delete)
+  run_cli -i tc-$first.y4m -o out24-$first.y4m --rate 24 --field-order $order --key "${keys[@]}" \
     --store-phases stored-$first.phases
-  same_frames out24-$first.y4m film.raw "$first field first, 24 fps, Ctrl+Home at 2"
+  same_frames out24-$first.y4m film.raw "$first field first, 24 fps, keys ${keys[*]}"
   head -c 128 out24-$first.y4m | grep -q "F24:1 " || fail "$first: output header does not say 24 fps"
   cmp -s stored-$first.phases restart-at-2.phases || fail "$first: stored phases differ"
   pass "$first field first at 24 fps with keys, phases stored"
