@@ -99,7 +99,7 @@ run_cli -o source-tff.y4m --field-order tff --rate 30 --phases pass-through.phas
   fail "the sample at 24 fps does not have 48 frames"
 cmp -s sample-bff.y4m sample-tff.y4m || fail "the sample comes out differently in the two field orders"
 cmp -s source-bff.y4m source-tff.y4m && fail "the sample's field order made no difference"
-file sheet.png | grep -q "PNG image" || fail "no contact sheet"
+[ "$(head -c 4 sheet.png | tail -c 3)" = PNG ] || fail "no contact sheet"
 pass "built-in sample in both field orders, contact sheet"
 
 # Bad input: each row is a name, the text the error must hold, and the arguments.
