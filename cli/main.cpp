@@ -127,7 +127,8 @@ int Run(const Options& o) {
       }
     }
 
-    Progress progress(!o.quiet && _isatty(_fileno(stderr)));
+    DWORD consoleMode = 0;
+    Progress progress(!o.quiet && GetConsoleMode(GetStdHandle(STD_ERROR_HANDLE), &consoleMode));
     int64_t written = 0;
     for (int32_t frame = 0;; ++frame) {
       if (!(frame == 0 && haveFirst) && !window.Advance(*source)) break;

@@ -15,7 +15,9 @@ namespace cli {
 
 OutputFile::OutputFile(std::string path) : path_(std::move(path)) {
   if (IsStdout()) {
-    if (_isatty(_fileno(stdout)))
+    // A console, not merely a character device: NUL is one of those too.
+    DWORD mode = 0;
+    if (GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &mode))
       throw CliError("standard output is a terminal: pipe it on or name a file with -o");
     shownName_ = "standard output";
     file_ = stdout;
