@@ -55,7 +55,8 @@ constexpr uint32_t ResetButtonId = 12004;  // 0x2EE4
 
 // Flag word of the FilterTable: bits 18, 26 and 30.
 constexpr uint32_t kFilterFlags = 0x44040000;
-// ProcessingRecord::flags: the odd rows come first in time.
+// ProcessingRecord::flags: the even (top) rows come first in time, so a woven frame takes its
+// odd rows from the previous source frame.
 constexpr uint32_t kFieldOrderSwapped = 0x10000;
 // FrameStatusRecord::flags: the user would rather this frame were left out of a save.
 constexpr uint32_t kDropPreferred = 4;
