@@ -38,7 +38,7 @@ VELBRIN_SSE2 inline void Store(uint8_t* d, Vec v) {
 }
 
 // Fewer than 16 bytes: two moves of the largest power of two that fits, overlapping in the
-// middle, so no length needs a loop.
+// middle (three single bytes below 4), so that no length needs a loop.
 VELBRIN_SSE2 inline void CopyShort(uint8_t* d, const uint8_t* s, size_t n) {
   if (n >= 8) {
     const Vec a = _mm_loadl_epi64(reinterpret_cast<const Vec*>(s));
