@@ -46,6 +46,16 @@ Bytes MakeBytes(size_t size, uint8_t fill) {
   return bytes;
 }
 
+// Two source pictures differ in every byte: 7i + 1 and 13i + 2 are never equal modulo 256.
+Bytes SourceBytes(size_t size, uint8_t factor, uint8_t offset) {
+  Bytes bytes(new uint8_t[size]);
+  for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<uint8_t>(i * factor + offset);
+  return bytes;
+}
+
+// Room for the largest picture the fuzzer makes, 760 x 2100 pixels with padding and canaries.
+constexpr size_t kLargeBytes = size_t{10} << 20;
+
 // Drop marks that change from frame to frame without a table of their own.
 struct MarkPattern {
   uint64_t bits = 0;
@@ -304,34 +314,80 @@ class Session {
     if (kept != (rate == 24 ? 4 : 2)) Fail("group at %d kept %d frames at %d", first, kept, rate);
   }
 
+  struct Shape {
+    int32_t width;
+    int32_t height;
+  };
+
+  // Mostly pictures of a few pixels; some with rows long enough for the wide copies, now and
+  // then one large enough to be copied around the cache, and widths and heights below 0.
+  Shape PictureShape() {
+    // An input that has run out reads as 0, and runs of 0xFF bytes are common: both give the
+    // small, quick case. The large one, 9 MB a picture, takes one value of its own.
+    const int kind = in_.ConsumeIntegralInRange<int>(0, 4095);
+    if (kind == 2749)
+      return {in_.ConsumeIntegralInRange<int32_t>(700, 760),
+              in_.ConsumeIntegralInRange<int32_t>(2000, 2100)};
+    if (kind >= 300 && kind < 600)
+      return {in_.ConsumeIntegralInRange<int32_t>(INT32_MIN, -1),
+              in_.ConsumeIntegralInRange<int32_t>(0, 9)};
+    if (kind >= 600 && kind < 900)
+      return {in_.ConsumeIntegralInRange<int32_t>(-2, 9),
+              in_.ConsumeIntegralInRange<int32_t>(INT32_MIN, 0)};
+    if (kind >= 900 && kind < 2000)
+      return {in_.ConsumeIntegralInRange<int32_t>(10, 100),
+              in_.ConsumeIntegralInRange<int32_t>(0, 12)};
+    return {in_.ConsumeIntegralInRange<int32_t>(-2, 9), in_.ConsumeIntegralInRange<int32_t>(0, 9)};
+  }
+
   void Rebuild() {
-    const int32_t width = in_.ConsumeIntegralInRange<int>(0, 9) == 0
-                              ? in_.ConsumeIntegralInRange<int32_t>(INT32_MIN, -1)
-                              : in_.ConsumeIntegralInRange<int32_t>(-2, 9);
-    const int32_t height = in_.ConsumeIntegralInRange<int>(0, 9) == 0
-                               ? in_.ConsumeIntegralInRange<int32_t>(INT32_MIN, 0)
-                               : in_.ConsumeIntegralInRange<int32_t>(0, 9);
+    const Shape shape = PictureShape();
+    const int32_t width = shape.width;
+    const int32_t height = shape.height;
     const int32_t pitch = std::max(width, 0) + in_.ConsumeIntegralInRange<int32_t>(0, 4);
     const int32_t frame = Frame();
     const bool swapped = in_.ConsumeBool();
     const bool canaryRow = in_.ConsumeBool();
+    // Where the pictures start against 16-byte lines; a source that starts on its allocation
+    // keeps the redzone in front of it.
+    const size_t outShift = in_.ConsumeIntegralInRange<size_t>(0, 15);
+    const size_t sourceShift = in_.ConsumeBool() ? in_.ConsumeIntegralInRange<size_t>(1, 15) : 0;
 
     const size_t rows = static_cast<size_t>(std::max(height, 0));
     const size_t rowBytes = static_cast<size_t>(std::max(width, 0)) * cadence::kBytesPerPixel;
     const size_t stride = static_cast<size_t>(pitch) * cadence::kBytesPerPixel;
     // Sources end right after the last pixel of their last row; nothing past it is theirs.
     const size_t sourceSize = rows == 0 || rowBytes == 0 ? 0 : (rows - 1) * stride + rowBytes;
-    Bytes previous = MakeBytes(sourceSize, 0);
-    Bytes current = MakeBytes(sourceSize, 0);
-    for (size_t i = 0; i < sourceSize; ++i) {
-      previous[i] = static_cast<uint8_t>(i * 7 + 1);
-      current[i] = static_cast<uint8_t>(i * 13 + 2);
+    const size_t outSize =
+        outShift + rows * stride + (canaryRow ? stride + cadence::kBytesPerPixel : 0);
+    uint8_t* previous;
+    uint8_t* current;
+    uint8_t* outBytes;
+    Bytes previousBytes;
+    Bytes currentBytes;
+    Bytes freshOut;
+    if (outSize <= kLargeBytes / 2) {
+      previousBytes = SourceBytes(sourceShift + sourceSize, 7, 1);
+      currentBytes = SourceBytes(sourceShift + sourceSize, 13, 2);
+      previous = previousBytes.get() + sourceShift;
+      current = currentBytes.get() + sourceShift;
+      freshOut = MakeBytes(outSize, kCanary);
+      outBytes = freshOut.get();
+    } else {
+      // Filling megabytes afresh for every input would slow the whole run, so large pictures
+      // lie at the ends of buffers made once.
+      static const Bytes largePrevious = SourceBytes(kLargeBytes, 7, 1);
+      static const Bytes largeCurrent = SourceBytes(kLargeBytes, 13, 2);
+      static const Bytes largeOut = MakeBytes(kLargeBytes, 0);
+      previous = largePrevious.get() + (kLargeBytes - sourceSize);
+      current = largeCurrent.get() + (kLargeBytes - sourceSize);
+      outBytes = largeOut.get() + (kLargeBytes - outSize);
+      std::memset(outBytes, kCanary, outSize);
     }
-    const size_t outSize = rows * stride + (canaryRow ? stride + cadence::kBytesPerPixel : 0);
-    Bytes out = MakeBytes(outSize, kCanary);
+    uint8_t* out = outBytes + outShift;
 
-    RecordingSources sources(previous.get(), current.get());
-    cadence::ReconstructFrame({out.get(), width, height, pitch}, frame, swapped, sources);
+    RecordingSources sources(previous, current);
+    cadence::ReconstructFrame({out, width, height, pitch}, frame, swapped, sources);
 
     const bool woven = model_.IsWoven(frame);
     const std::vector<std::pair<int32_t, int32_t>> wantAsked =
@@ -343,17 +399,23 @@ class Session {
     for (size_t r = 0; r < rows; ++r) {
       const bool fromPrevious = model_.SourceOfRow(frame, static_cast<int64_t>(r), swapped) ==
                                 reference::RowSource::kPrevious;
-      const uint8_t* source = (fromPrevious ? previous : current).get();
-      if (rowBytes > 0 && std::memcmp(out.get() + r * stride, source + r * stride, rowBytes) != 0)
+      const uint8_t* source = fromPrevious ? previous : current;
+      if (rowBytes > 0 && std::memcmp(out + r * stride, source + r * stride, rowBytes) != 0)
         Fail("frame %d row %zu is not row %zu of the %s picture", frame, r, r,
              fromPrevious ? "previous" : "current");
     }
-    for (size_t i = 0; i < outSize; ++i) {
-      const bool inPicture = stride > 0 && i / stride < rows && i % stride < rowBytes;
-      if (!inPicture && out[i] != kCanary)
-        Fail("frame %d (%dx%d pitch %d) wrote byte %zu outside the picture", frame, width, height,
-             pitch, i);
-    }
+    // Every byte of the allocation outside the rows' pixels keeps its canary: in front of the
+    // picture, between rows and after the last one.
+    auto untouched = [&](size_t from, size_t to) {
+      for (size_t j = from; j < to; ++j)
+        if (outBytes[j] != kCanary)
+          Fail("frame %d (%dx%d pitch %d) wrote byte %zd outside the picture", frame, width, height,
+               pitch, static_cast<ptrdiff_t>(j) - static_cast<ptrdiff_t>(outShift));
+    };
+    untouched(0, outShift);
+    for (size_t r = 0; r < rows; ++r)
+      untouched(outShift + r * stride + rowBytes, outShift + (r + 1) * stride);
+    untouched(outShift + rows * stride, outSize);
   }
 
   FuzzedDataProvider& in_;

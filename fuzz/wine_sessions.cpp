@@ -239,11 +239,25 @@ class Session {
   }
 
   void Render() {
-    const int32_t width = random_.Chance(5) ? random_.Int(INT32_MIN, -1)
-                                            : random_.Int(-2, random_.Chance(10) ? 64 : 9);
-    const int32_t height =
-        random_.Chance(5) ? random_.Int(INT32_MIN, 0) : random_.Int(0, random_.Chance(10) ? 33 : 9);
+    // Mostly a few pixels; some rows long enough for the wide copies, now and then a picture
+    // large enough to be copied around the cache, and widths and heights below 0.
+    int32_t width = random_.Int(-2, 9);
+    int32_t height = random_.Int(0, 9);
+    const int64_t shape = random_.Range(0, 999);
+    if (shape < 2) {
+      width = random_.Int(700, 760);
+      height = random_.Int(2000, 2100);
+    } else if (shape < 50) {
+      width = random_.Int(INT32_MIN, -1);
+    } else if (shape < 100) {
+      height = random_.Int(INT32_MIN, 0);
+    } else if (shape < 400) {
+      width = random_.Int(10, 100);
+      height = random_.Int(0, 12);
+    }
     const int32_t pitch = std::max(width, 0) + random_.Int(0, 4);
+    // Where the output starts against 16-byte lines; the bytes in front of it are canaries.
+    const size_t outShift = static_cast<size_t>(random_.Int(0, 15));
     const int32_t frame = Frame();
     const bool swapped = random_.Chance(50);
 
@@ -260,7 +274,8 @@ class Session {
     }
     previous.MakeReadOnly();
     current.MakeReadOnly();
-    GuardedBytes out(rows * stride, kCanary);
+    GuardedBytes outBytes(outShift + rows * stride, kCanary);
+    uint8_t* out = outBytes.data() + outShift;
     editor.previous = previous.data();
     editor.current = current.data();
 
@@ -268,7 +283,7 @@ class Session {
     std::memset(static_cast<void*>(&work), 0x5C, sizeof work);
     work.flags =
         (random_.Word() & ~host::kFieldOrderSwapped) | (swapped ? host::kFieldOrderSwapped : 0);
-    work.output = out.data();
+    work.output = out;
     work.width = width;
     work.height = height;
     work.pitch = pitch;
@@ -285,16 +300,15 @@ class Session {
       const bool fromPrevious = model_.SourceOfRow(frame, static_cast<int64_t>(r), swapped) ==
                                 reference::RowSource::kPrevious;
       const uint8_t* source = (fromPrevious ? previous : current).data();
-      Expect(
-          rowBytes == 0 || std::memcmp(out.data() + r * stride, source + r * stride, rowBytes) == 0,
-          "frame %d row %zu is not that row of the %s picture", frame, r,
-          fromPrevious ? "previous" : "current");
+      Expect(rowBytes == 0 || std::memcmp(out + r * stride, source + r * stride, rowBytes) == 0,
+             "frame %d row %zu is not that row of the %s picture", frame, r,
+             fromPrevious ? "previous" : "current");
     }
-    for (size_t i = 0; i < out.size() && ok_; ++i) {
-      const bool inPicture = i % stride < rowBytes;
-      Expect(inPicture || out.data()[i] == kCanary,
-             "frame %d (%dx%d pitch %d) wrote byte %zu outside the picture", frame, width, height,
-             pitch, i);
+    for (size_t j = 0; j < outBytes.size() && ok_; ++j) {
+      const bool inPicture = j >= outShift && (j - outShift) % stride < rowBytes;
+      Expect(inPicture || outBytes.data()[j] == kCanary,
+             "frame %d (%dx%d pitch %d) wrote byte %zd outside the picture", frame, width, height,
+             pitch, static_cast<ptrdiff_t>(j) - static_cast<ptrdiff_t>(outShift));
     }
   }
 
