@@ -23,7 +23,8 @@ void ReconstructFrame(const FrameImage& out, int32_t frame, bool fieldOrderSwapp
   const uint8_t* oddSource = fieldOrderSwapped ? previous : current;
   const int32_t rows = out.height > 0 ? out.height : 0;
   CopyRows(out.base, 2 * stride, evenSource, 2 * stride, rowBytes, rows - rows / 2);
-  if (rows > 1) CopyRows(out.base + stride, 2 * stride, oddSource + stride, 2 * stride, rowBytes, rows / 2);
+  if (rows > 1)
+    CopyRows(out.base + stride, 2 * stride, oddSource + stride, 2 * stride, rowBytes, rows / 2);
 }
 
 }  // namespace cadence

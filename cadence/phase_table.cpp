@@ -50,7 +50,8 @@ void ResetPhases() {
 int32_t StorePhases(int32_t count, uint8_t* block) {
   if (count < 0) count = 0;
   if (count > phaseTable.capacity) count = phaseTable.capacity;
-  if (block != nullptr && count > 0) std::memcpy(block, phaseTable.entries, static_cast<size_t>(count));
+  if (block != nullptr && count > 0)
+    std::memcpy(block, phaseTable.entries, static_cast<size_t>(count));
   return count;
 }
 

@@ -46,8 +46,12 @@ bool IsFrameKept(int32_t saveIndex, int32_t frame, int32_t targetRate, FrameMark
   if (frame < position) position = 0;  // a group never starts before frame 0
   const int32_t group = frame - position;
 
-  if (targetRate != 24 && targetRate != 12)
+  if (targetRate != 24 && targetRate != 12) {
+    // From a whole source rate up every position gets its own output frame; answering that
+    // first keeps the products below within 32 bits whatever rate the host sends.
+    if (targetRate >= kSourceRate || targetRate <= -kSourceRate) return true;
     return position * targetRate / kSourceRate != (position + 1) * targetRate / kSourceRate;
+  }
 
   const int32_t peak = PeakPosition(group);
   if (targetRate == 24) return position != DroppedPosition(group, peak, marks);
