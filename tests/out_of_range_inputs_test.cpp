@@ -224,6 +224,11 @@ const DecisionCase kDecisionCases[] = {
     {"LowestSaveIndexAt10", kMin, 100, 10, true, {}},
     {"HighestSaveIndexAt10", kMax, 100, 10, true, {}},
     {"HighestRate", 4, 100, kMax / 5, true, {}},
+    // Rates whose products would not fit in 32 bits: every frame is written, as for any rate
+    // of a whole source rate or more.
+    {"LargestRate", 4, 100, kMax, true, {}},
+    {"MostNegativeRate", 3, 100, kMin, true, {}},
+    {"SmallNegativeRate", 0, 100, -6, false, {}},
 };
 
 class OutOfRangeDecisionTest : public test::CadenceTestWithParam<DecisionCase> {};
