@@ -50,11 +50,29 @@ double Now() {
   return static_cast<double>(c.QuadPart) * tick;
 }
 
+// Where the frames live. kMemory: sources and outputs each a ring larger than the cache, so
+// every frame comes from memory and goes to memory. kSources: sources from such a ring, one
+// output that stays cached, as for a host that reuses its output picture. kCached: one source
+// frame and one output, used over and over.
+enum class Ring { kMemory, kSources, kCached };
+
+const char* RingName(Ring ring) {
+  switch (ring) {
+    case Ring::kMemory:
+      return "memory";
+    case Ring::kSources:
+      return "sources";
+    case Ring::kCached:
+      return "cached";
+  }
+  return "";
+}
+
 struct Shape {
   int32_t width;
   int32_t height;
   int32_t pitch;
-  bool memoryRing;  // true: a ring larger than the cache; false: one cached frame
+  Ring ring;
 
   size_t FrameBytes() const {
     return static_cast<size_t>(pitch) * static_cast<size_t>(height) * kBytesPerPixel;
@@ -62,12 +80,13 @@ struct Shape {
   size_t PictureBytes() const {
     return static_cast<size_t>(width) * static_cast<size_t>(height) * kBytesPerPixel;
   }
-  size_t RingFrames() const {
-    return memoryRing ? (kMemoryRingBytes + FrameBytes() - 1) / FrameBytes() : 1;
+  size_t SourceFrames() const {
+    return ring == Ring::kCached ? 1 : (kMemoryRingBytes + FrameBytes() - 1) / FrameBytes();
   }
+  size_t OutputFrames() const { return ring == Ring::kMemory ? SourceFrames() : 1; }
   std::string Key() const {
     return std::to_string(width) + "x" + std::to_string(height) +
-           "/pitch:" + std::to_string(pitch) + (memoryRing ? "/ring:memory" : "/ring:cached");
+           "/pitch:" + std::to_string(pitch) + "/ring:" + RingName(ring);
   }
 };
 
@@ -77,12 +96,14 @@ class FrameRing {
  public:
   explicit FrameRing(const Shape& shape) {
     const size_t bytes = shape.FrameBytes();
-    for (size_t i = 0; i < shape.RingFrames(); ++i) {
+    for (size_t i = 0; i < shape.SourceFrames(); ++i) {
       auto* source = static_cast<uint8_t*>(Allocate(bytes));
-      auto* output = static_cast<uint8_t*>(Allocate(bytes));
       for (size_t b = 0; b < bytes; ++b) source[b] = static_cast<uint8_t>(b * 7 + i + 1);
-      std::memset(output, 0, bytes);
       sources_.push_back(source);
+    }
+    for (size_t i = 0; i < shape.OutputFrames(); ++i) {
+      auto* output = static_cast<uint8_t*>(Allocate(bytes));
+      std::memset(output, 0, bytes);
       outputs_.push_back(output);
     }
   }
@@ -93,8 +114,8 @@ class FrameRing {
     for (uint8_t* p : outputs_) VirtualFree(p, 0, MEM_RELEASE);
   }
   size_t Frames() const { return sources_.size(); }
-  uint8_t* Source(int64_t i) const { return sources_[Wrap(i)]; }
-  uint8_t* Output(int64_t i) const { return outputs_[Wrap(i)]; }
+  uint8_t* Source(int64_t i) const { return sources_[Wrap(i, sources_.size())]; }
+  uint8_t* Output(int64_t i) const { return outputs_[Wrap(i, outputs_.size())]; }
 
  private:
   static void* Allocate(size_t bytes) {
@@ -105,8 +126,8 @@ class FrameRing {
     }
     return p;
   }
-  size_t Wrap(int64_t i) const {
-    const auto n = static_cast<int64_t>(sources_.size());
+  static size_t Wrap(int64_t i, size_t frames) {
+    const auto n = static_cast<int64_t>(frames);
     return static_cast<size_t>((i % n + n) % n);
   }
   std::vector<uint8_t*> sources_;
@@ -239,10 +260,10 @@ void RunRendering(const std::string& filterText) {
       "RenderFrame against one memcpy of the same picture bytes in this process "
       "(GB/s: picture bytes written; median of %d by ratio)\n",
       kRepetitions);
-  for (bool memoryRing : {true, false}) {
+  for (Ring kind : {Ring::kMemory, Ring::kSources, Ring::kCached}) {
     for (auto [width, height] : {std::pair{1920, 1080}, std::pair{720, 480}}) {
       for (int32_t pad : {0, 64}) {
-        const Shape shape{width, height, width + pad, memoryRing};
+        const Shape shape{width, height, width + pad, kind};
         bool any = false;
         for (Work work : {Work::kWeave, Work::kWeaveSwapped, Work::kPassThrough}) {
           any = any || (std::string(WorkName(work)) + "/" + shape.Key()).find(filterText) !=

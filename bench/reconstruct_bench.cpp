@@ -31,11 +31,29 @@ constexpr size_t kMemoryRingBytes = size_t{640} << 20;
 
 enum class Work { kWeave, kWeaveSwapped, kPassThrough };
 
+// Where the frames live. kMemory: sources and outputs each a ring larger than the cache, so
+// every frame comes from memory and goes to memory. kSources: sources from such a ring, one
+// output that stays cached, as for a host that reuses its output picture. kCached: one source
+// frame and one output, used over and over.
+enum class Ring { kMemory, kSources, kCached };
+
+const char* RingName(Ring ring) {
+  switch (ring) {
+    case Ring::kMemory:
+      return "memory";
+    case Ring::kSources:
+      return "sources";
+    case Ring::kCached:
+      return "cached";
+  }
+  return "";
+}
+
 struct Shape {
   int32_t width;
   int32_t height;
   int32_t pitch;
-  bool memoryRing;  // true: a ring larger than the cache; false: one cached frame
+  Ring ring;
 
   size_t FrameBytes() const {
     return static_cast<size_t>(pitch) * static_cast<size_t>(height) * cadence::kBytesPerPixel;
@@ -43,12 +61,13 @@ struct Shape {
   size_t PictureBytes() const {
     return static_cast<size_t>(width) * static_cast<size_t>(height) * cadence::kBytesPerPixel;
   }
-  size_t RingFrames() const {
-    return memoryRing ? (kMemoryRingBytes + FrameBytes() - 1) / FrameBytes() : 1;
+  size_t SourceFrames() const {
+    return ring == Ring::kCached ? 1 : (kMemoryRingBytes + FrameBytes() - 1) / FrameBytes();
   }
+  size_t OutputFrames() const { return ring == Ring::kMemory ? SourceFrames() : 1; }
   std::string Key() const {
     return std::to_string(width) + "x" + std::to_string(height) +
-           "/pitch:" + std::to_string(pitch) + (memoryRing ? "/ring:memory" : "/ring:cached");
+           "/pitch:" + std::to_string(pitch) + "/ring:" + RingName(ring);
   }
   bool operator<(const Shape& o) const { return Key() < o.Key(); }
 };
@@ -62,24 +81,28 @@ struct FreeDeleter {
 class FrameRing {
  public:
   explicit FrameRing(const Shape& shape)
-      : frameBytes_(shape.FrameBytes()), frames_(shape.RingFrames()) {
+      : frameBytes_(shape.FrameBytes()),
+        frames_(shape.SourceFrames()),
+        outputFrames_(shape.OutputFrames()) {
     const size_t bytes = frameBytes_ * frames_;
+    const size_t outputBytes = frameBytes_ * outputFrames_;
     sources_.reset(static_cast<uint8_t*>(std::aligned_alloc(4096, bytes)));
-    outputs_.reset(static_cast<uint8_t*>(std::aligned_alloc(4096, bytes)));
+    outputs_.reset(static_cast<uint8_t*>(std::aligned_alloc(4096, outputBytes)));
     if (!sources_ || !outputs_) {
-      std::fprintf(stderr, "cannot allocate %zu bytes twice\n", bytes);
+      std::fprintf(stderr, "cannot allocate %zu and %zu bytes\n", bytes, outputBytes);
       std::exit(1);
     }
     for (size_t i = 0; i < bytes; ++i) sources_.get()[i] = static_cast<uint8_t>(i * 7 + 1);
-    std::memset(outputs_.get(), 0, bytes);
+    std::memset(outputs_.get(), 0, outputBytes);
   }
   size_t Frames() const { return frames_; }
   uint8_t* Source(size_t i) { return sources_.get() + (i % frames_) * frameBytes_; }
-  uint8_t* Output(size_t i) { return outputs_.get() + (i % frames_) * frameBytes_; }
+  uint8_t* Output(size_t i) { return outputs_.get() + (i % outputFrames_) * frameBytes_; }
 
  private:
   size_t frameBytes_;
   size_t frames_;
+  size_t outputFrames_;
   std::unique_ptr<uint8_t, FreeDeleter> sources_;
   std::unique_ptr<uint8_t, FreeDeleter> outputs_;
 };
@@ -197,10 +220,10 @@ std::map<std::string, Case>& Cases() {
 void RegisterAll() {
   // Pass-through ignores the field order, so it runs once per shape.
   const Work works[] = {Work::kWeave, Work::kWeaveSwapped, Work::kPassThrough};
-  for (bool memoryRing : {true, false}) {
+  for (Ring ring : {Ring::kMemory, Ring::kSources, Ring::kCached}) {
     for (auto [width, height] : {std::pair{1920, 1080}, std::pair{720, 480}}) {
       for (int32_t pad : {0, 64}) {
-        const Shape shape{width, height, width + pad, memoryRing};
+        const Shape shape{width, height, width + pad, ring};
         for (Work work : works) {
           const std::string name = std::string(WorkName(work)) + "/" + shape.Key();
           Cases().emplace(name, Case{work, shape});
