@@ -10,6 +10,11 @@ void ReconstructFrame(const FrameImage& out, int32_t frame, bool fieldOrderSwapp
   const bool woven = PhaseAt(frame) < 2;
   const uint8_t* previous = woven ? sources.PictureAt(frame, -1) : nullptr;
   const uint8_t* current = sources.PictureAt(frame, 0);
+  // A source the host could not give: without the current picture there is nothing to show
+  // and the output stays as the host handed it; without the previous one the current picture
+  // is shown whole, as when the frame before it is the frame itself.
+  if (current == nullptr) return;
+  if (previous == nullptr) previous = current;
 
   const size_t rowBytes = out.width > 0 ? static_cast<size_t>(out.width) * kBytesPerPixel : 0;
   const ptrdiff_t stride = static_cast<ptrdiff_t>(out.pitch) * kBytesPerPixel;

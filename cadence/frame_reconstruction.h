@@ -12,7 +12,8 @@ namespace cadence {
 // Fills width x 6 bytes of each of the output's rows and nothing else. The phase is looked
 // up first; a woven frame fetches offset -1, then offset 0; any other frame only offset 0.
 // `fieldOrderSwapped` clear takes the even rows from the previous frame, set the odd rows.
-// A negative width copies no bytes (the pictures are still fetched).
+// A negative width copies no bytes (the pictures are still fetched). A null current picture
+// leaves the output untouched; a null previous one makes a woven frame the current picture.
 void ReconstructFrame(const FrameImage& out, int32_t frame, bool fieldOrderSwapped,
                       SourceFrameProvider& sources);
 

@@ -204,6 +204,30 @@ TEST_F(OutOfRangeTest, NoPictureSizeCopiesNothing) {
   }
 }
 
+// A source the host cannot give is never read: a missing current picture leaves the output
+// as it was, a missing previous one turns a woven frame into the current picture.
+TEST_F(OutOfRangeTest, MissingSourcePictureIsNeverRead) {
+  const test::Layout layout = {"", 3, 5, 4};
+  LoadTable({0, 1, 2, 3, 4});
+  const test::Picture current = test::MakePicture(layout, 0x60);
+  for (const bool swapped : {false, true}) {
+    for (const int32_t frame : {1, 2}) {
+      SCOPED_TRACE(::testing::Message() << "frame " << frame << " swapped " << swapped);
+      test::RecordingSources noCurrent;
+      noCurrent.Add(frame - 1, test::MakePicture(layout, 0x10));
+      test::Picture out = test::BlankOutput(layout);
+      ReconstructFrame(test::ImageOf(out, layout), frame, swapped, noCurrent);
+      EXPECT_THAT(out, Each(test::kCanary));
+
+      test::RecordingSources noPrevious;
+      noPrevious.Add(frame, current);
+      ReconstructFrame(test::ImageOf(out, layout), frame, swapped, noPrevious);
+      EXPECT_EQ(out, test::ExpectedOutput(
+                         layout, [&](int32_t) -> const test::Picture& { return current; }));
+    }
+  }
+}
+
 // Groups at the ends of the frame range wrap instead of overflowing.
 struct DecisionCase {
   const char* name;

@@ -72,7 +72,8 @@ Picture ExpectedOutput(const Layout& layout, RowSource rowSource) {
   return expected;
 }
 
-// Hands out source pictures by source frame number and writes down every request in order.
+// Hands out source pictures by source frame number, null for frames it was not given, and
+// writes down every request in order.
 class RecordingSources final : public SourceFrameProvider {
  public:
   using Request = std::pair<int32_t, int32_t>;  // frame, offset
@@ -81,7 +82,8 @@ class RecordingSources final : public SourceFrameProvider {
 
   const uint8_t* PictureAt(int32_t frame, int32_t offset) override {
     requests.emplace_back(frame, offset);
-    return pictures_.at(FrameAt(frame, offset)).data();
+    const auto found = pictures_.find(FrameAt(frame, offset));
+    return found == pictures_.end() ? nullptr : found->second.data();  // a missing picture
   }
 
   std::vector<Request> requests;
