@@ -58,6 +58,9 @@ int32_t __cdecl FetchSystemInfo(uint32_t edit, uint8_t* record) {
 // A read-only picture whose last row ends right before an inaccessible page.
 const uint8_t* __cdecl FetchSourceImage(uint32_t edit, int32_t frame, int32_t offset) {
   Record(Service::kSourceImage, edit, frame, offset, nullptr);
+  if (std::find(fakeHost.missingOffsets.begin(), fakeHost.missingOffsets.end(), offset) !=
+      fakeHost.missingOffsets.end())
+    return nullptr;
   const SourceShape& s = fakeHost.sourceShape;
   const int32_t shown =
       static_cast<int32_t>(static_cast<uint32_t>(frame) + static_cast<uint32_t>(offset));

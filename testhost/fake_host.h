@@ -34,13 +34,14 @@ struct SourceShape {
 
 // The services are plain functions, so what they answer and record lives here.
 struct FakeHost {
-  int32_t maxFrames = 4096;            // FetchSystemInfo, byte 28
-  int32_t currentFrame = 0;            // FetchCurrentFrame
-  int32_t frameCount = 0;              // FetchFrameCount
-  std::vector<int32_t> marked;         // frames that FetchFrameStatus reports as dropPreferred
-  SourceShape sourceShape;             // of the pictures FetchSourceImage hands out
-  std::vector<ServiceCall> calls;      // every service call since the last ForgetCalls
-  std::vector<GuardedBytes> pictures;  // handed out since the last ForgetCalls, read-only
+  int32_t maxFrames = 4096;             // FetchSystemInfo, byte 28
+  int32_t currentFrame = 0;             // FetchCurrentFrame
+  int32_t frameCount = 0;               // FetchFrameCount
+  std::vector<int32_t> marked;          // frames that FetchFrameStatus reports as dropPreferred
+  SourceShape sourceShape;              // of the pictures FetchSourceImage hands out
+  std::vector<int32_t> missingOffsets;  // FetchSourceImage answers null for these
+  std::vector<ServiceCall> calls;       // every service call since the last ForgetCalls
+  std::vector<GuardedBytes> pictures;   // handed out since the last ForgetCalls, read-only
 };
 
 extern FakeHost fakeHost;

@@ -118,6 +118,46 @@ void NegativePictureSizesWriteNothing() {
   RenderAndCheck(5, Build::kWoven, true, {INT_MIN / 6, 3, 4, 1}, "very negative width");
 }
 
+// A picture the editor cannot give is never read through: without the current picture the
+// output stays as it was, without the previous one a woven frame is the current picture.
+void MissingSourcePictures() {
+  StartSession();
+  WriteTable(DefaultPattern());
+  constexpr int32_t width = 5, height = 7, pitch = 8;
+  constexpr size_t stride = pitch * kBytesPerPixel;
+  fakeHost.sourceShape = {width, height, pitch};
+  for (const int32_t frame : {1, 2}) {
+    for (const int32_t missing : {0, -1}) {
+      const std::string where =
+          "frame " + std::to_string(frame) + " without offset " + std::to_string(missing);
+      GuardedBytes out(height * stride, kCanary);
+      uint32_t processing[processing_record::kWords] = {};
+      using namespace processing_record;
+      processing[kPicture / 4] = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(out.data()));
+      processing[kWidth / 4] = width;
+      processing[kHeight / 4] = height;
+      processing[kPitch / 4] = pitch;
+      processing[kFrameNumber / 4] = static_cast<uint32_t>(frame);
+      processing[kEditHandle / 4] = kEdit;
+      fakeHost.missingOffsets = {missing};
+      CheckEq(RenderFrame(processing), 1, where + ": result");
+      fakeHost.missingOffsets.clear();
+      const bool shown = missing == -1;  // a missing current picture leaves the output alone
+      size_t wrong = 0;
+      for (size_t i = 0; i < out.size(); ++i) {
+        const size_t r = i / stride;
+        const size_t c = i % stride;
+        const uint8_t want =
+            shown && c < width * kBytesPerPixel
+                ? SourceByte(frame, static_cast<int32_t>(r), static_cast<int32_t>(c))
+                : kCanary;
+        wrong += out.data()[i] != want;
+      }
+      CheckEq(static_cast<int32_t>(wrong), 0, where + ": output bytes wrong");
+    }
+  }
+}
+
 struct OutsideCommand {
   int32_t frame;
   bool ctrl;
@@ -245,6 +285,7 @@ const TestCase kCases[] = {
     {"title and render of frames outside the table follow the extended cycle",
      FramesOutsideTheTable},
     {"negative width or height writes nothing", NegativePictureSizesWriteNothing},
+    {"source pictures the editor cannot give are never read", MissingSourcePictures},
     {"save decisions for negative frames", SaveDecisionsForNegativeFrames},
     {"commands at frames outside the table touch only the table", CommandsOutsideTheTable},
     {"no table when the editor's maximum is 0 or less", NoTableWhenMaximumIsZeroOrLess},
