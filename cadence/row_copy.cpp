@@ -116,15 +116,14 @@ VELBRIN_SSE2 inline void CopyStreamed(uint8_t* d, const uint8_t* s, size_t n,
   CopyCached(d + i, s + i, n - i);
 }
 
-// The processor's own prefetch follows a row well, but where rows are skipped, as in a field,
-// it stops at each row's end and overshoots into the skipped row; each row is then fetched
-// while the one before it is copied. In the streamed copy this also pays for rows that merely
-// have gaps between them. Prefetched lines wait in the second-level cache, out of the way of
-// the row being copied.
+// The processor's own prefetch follows a row well, and rows with small gaps between them
+// too, but where rows are skipped, as in a field, it stops at each row's end and overshoots
+// into the skipped row; such rows are fetched while the one before them is copied. The
+// prefetched lines wait in the second-level cache, out of the way of the row being copied.
 VELBRIN_SSE2_ENTRY void CopyRowsSse2(uint8_t* dst, ptrdiff_t dstStride, const uint8_t* src,
                                      ptrdiff_t srcStride, size_t rowBytes, int32_t rows) {
+  const bool skipsRows = srcStride >= 0 && static_cast<size_t>(srcStride) >= 2 * rowBytes;
   if (rowBytes * static_cast<size_t>(rows) < kStreamingBytes) {
-    const bool skipsRows = srcStride >= 0 && static_cast<size_t>(srcStride) >= 2 * rowBytes;
     for (int32_t r = 1; r < rows; ++r, dst += dstStride, src += srcStride) {
       CopyCached(dst, src, rowBytes, skipsRows ? src + srcStride : nullptr);
     }
@@ -132,7 +131,7 @@ VELBRIN_SSE2_ENTRY void CopyRowsSse2(uint8_t* dst, ptrdiff_t dstStride, const ui
     return;
   }
   for (int32_t r = 1; r < rows; ++r, dst += dstStride, src += srcStride) {
-    CopyStreamed(dst, src, rowBytes, src + srcStride);
+    CopyStreamed(dst, src, rowBytes, skipsRows ? src + srcStride : nullptr);
   }
   CopyStreamed(dst, src, rowBytes);
   // Streamed stores are weakly ordered: they must all have landed before the host reads the
