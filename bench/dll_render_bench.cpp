@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "frame_shape.h"
 #include "host/host_abi.h"
 
 namespace {
@@ -30,9 +31,10 @@ using host::HostServiceTable;
 using host::ProcessingRecord;
 using host::SystemInfoRecord;
 
-constexpr int32_t kBytesPerPixel = 6;
-// Ring cases must exceed the last-level cache the machine reports (480 MiB).
-constexpr size_t kMemoryRingBytes = size_t{640} << 20;
+using bench::Ring;
+using bench::RingName;
+using bench::Shape;
+using cadence::kBytesPerPixel;
 // Frames of the phase table: more than any ring holds.
 constexpr int32_t kMaxFrames = 4000;
 constexpr int kBlock = 16;               // frames per timed block
@@ -49,46 +51,6 @@ double Now() {
   QueryPerformanceCounter(&c);
   return static_cast<double>(c.QuadPart) * tick;
 }
-
-// Where the frames live. kMemory: sources and outputs each a ring larger than the cache, so
-// every frame comes from memory and goes to memory. kSources: sources from such a ring, one
-// output that stays cached, as for a host that reuses its output picture. kCached: one source
-// frame and one output, used over and over.
-enum class Ring { kMemory, kSources, kCached };
-
-const char* RingName(Ring ring) {
-  switch (ring) {
-    case Ring::kMemory:
-      return "memory";
-    case Ring::kSources:
-      return "sources";
-    case Ring::kCached:
-      return "cached";
-  }
-  return "";
-}
-
-struct Shape {
-  int32_t width;
-  int32_t height;
-  int32_t pitch;
-  Ring ring;
-
-  size_t FrameBytes() const {
-    return static_cast<size_t>(pitch) * static_cast<size_t>(height) * kBytesPerPixel;
-  }
-  size_t PictureBytes() const {
-    return static_cast<size_t>(width) * static_cast<size_t>(height) * kBytesPerPixel;
-  }
-  size_t SourceFrames() const {
-    return ring == Ring::kCached ? 1 : (kMemoryRingBytes + FrameBytes() - 1) / FrameBytes();
-  }
-  size_t OutputFrames() const { return ring == Ring::kMemory ? SourceFrames() : 1; }
-  std::string Key() const {
-    return std::to_string(width) + "x" + std::to_string(height) +
-           "/pitch:" + std::to_string(pitch) + "/ring:" + RingName(ring);
-  }
-};
 
 // Source and output frames, each its own allocation so that a 32-bit address space need not
 // hold one run of well over a gigabyte. Every page is touched before timing starts.
