@@ -73,6 +73,19 @@ for first in top bottom; do
   pass "$first field first at 12 fps through pipes with a phase file"
 done
 
+# A width that is odd and a picture whose pixel count is not a multiple of 8: the last
+# pixels of every frame take the short path when planes become pixels and back. Noise that
+# changes from frame to frame, so that a pixel left over from an earlier frame shows; cut
+# to size after the conversion, since the test source only makes even widths.
+small_bytes=$((317 * 238 * 6))
+ffmpeg -v error -f lavfi -i "testsrc2=size=320x238:rate=24" -frames:v 20 \
+  -vf noise=alls=30:allf=t,format=yuv444p16le,crop=317:238:0:0 "${y4m[@]}" small.y4m
+raw small.y4m small.raw
+ffmpeg -v error -i small.y4m -vf telecine=first_field=top:pattern=23 "${y4m[@]}" tc-small.y4m
+run_cli -i tc-small.y4m -o out-small.y4m --rate 24 --field-order tff --key 2:Ctrl+Home
+frame_bytes=$small_bytes same_frames out-small.y4m small.raw "317x238, top field first, 24 fps"
+pass "317x238 at 24 fps"
+
 # The wrong field order leaves the woven frames combed.
 run_cli -i tc-top.y4m -o wrong.y4m --field-order bff --key 2:Ctrl+Home
 raw wrong.y4m wrong.raw

@@ -1,9 +1,9 @@
 #include "cli/y4m_reader.h"
 
-#include <cstring>
 #include <sstream>
 
 #include "cli/cli_error.h"
+#include "cli/plane_packing.h"
 
 namespace cli {
 namespace {
@@ -150,14 +150,7 @@ bool Y4mReader::Next(uint8_t* pixels) {
   // Planes Y, Cb, Cr of 16-bit samples become one 6-byte pixel per position.
   const size_t count = planes_.size() / kBytesPerPixel;
   const uint8_t* y = planes_.data();
-  const uint8_t* cb = y + 2 * count;
-  const uint8_t* cr = cb + 2 * count;
-  for (size_t i = 0; i < count; ++i) {
-    uint8_t* p = pixels + i * kBytesPerPixel;
-    std::memcpy(p, y + 2 * i, 2);
-    std::memcpy(p + 2, cb + 2 * i, 2);
-    std::memcpy(p + 4, cr + 2 * i, 2);
-  }
+  PackPlanes(y, y + 2 * count, y + 4 * count, count, pixels);
   ++framesRead_;
   return true;
 }

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "cli/cli_error.h"
+#include "cli/plane_packing.h"
 
 namespace cli {
 
@@ -30,14 +31,7 @@ void Y4mWriter::Put(const void* data, size_t size) {
 void Y4mWriter::Write(const uint8_t* pixels) {
   const size_t count = planes_.size() / kBytesPerPixel;
   uint8_t* y = planes_.data();
-  uint8_t* cb = y + 2 * count;
-  uint8_t* cr = cb + 2 * count;
-  for (size_t i = 0; i < count; ++i) {
-    const uint8_t* p = pixels + i * kBytesPerPixel;
-    std::memcpy(y + 2 * i, p, 2);
-    std::memcpy(cb + 2 * i, p + 2, 2);
-    std::memcpy(cr + 2 * i, p + 4, 2);
-  }
+  UnpackPlanes(pixels, count, y, y + 2 * count, y + 4 * count);
   static constexpr char kFrame[] = "FRAME\n";
   Put(kFrame, sizeof kFrame - 1);
   Put(planes_.data(), planes_.size());
