@@ -1,5 +1,13 @@
 #include "cli/y4m_reader.h"
 
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#define WIN32_LEAN_AND_MEAN
+#include <process.h>
+#include <windows.h>
+
+#include <new>
 #include <sstream>
 
 #include "cli/cli_error.h"
@@ -89,7 +97,7 @@ StreamFormat ParseY4mHeader(const std::string& line) {
     throw CliError("unsupported colour format C" + colour + " (" + DescribeColour(colour) +
                    "): only 4:4:4 at 16 bits (C444p16) is read; " + kConvertHint);
   }
-  // Two frames, the output and the staging planes must fit a 32-bit address space.
+  // Two frames, the output and two frames of staging planes must fit a 32-bit address space.
   if (width * height * kBytesPerPixel > (1LL << 28))
     throw CliError("stream header: picture of " + std::to_string(width) + "x" +
                    std::to_string(height) + " is too large for this host");
@@ -107,7 +115,57 @@ Y4mReader::Y4mReader(std::FILE* file, std::string name) : file_(file), name_(std
   } catch (const CliError& e) {
     Fail(e.what());
   }
-  planes_.resize(format_.FrameBytes());
+  for (int k = 0; k < 2; ++k) {
+    staged_[k].planes.resize(format_.FrameBytes());
+    ready_[k] = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+    free_[k] = CreateEventW(nullptr, FALSE, TRUE, nullptr);
+    if (ready_[k] == nullptr || free_[k] == nullptr) Fail("cannot create the reading thread");
+  }
+  thread_ = reinterpret_cast<void*>(_beginthreadex(nullptr, 0, &ReadAhead, this, 0, nullptr));
+  if (thread_ == nullptr) Fail("cannot create the reading thread");
+}
+
+Y4mReader::~Y4mReader() {
+  if (thread_ != nullptr) {
+    // The thread finishes the read it is in, if any, and then sees the stop.
+    stop_ = true;
+    SetEvent(free_[0]);
+    SetEvent(free_[1]);
+    WaitForSingleObject(thread_, INFINITE);
+    CloseHandle(thread_);
+  }
+  for (int k = 0; k < 2; ++k) {
+    if (ready_[k] != nullptr) CloseHandle(ready_[k]);
+    if (free_[k] != nullptr) CloseHandle(free_[k]);
+  }
+}
+
+unsigned __stdcall Y4mReader::ReadAhead(void* reader) {
+  static_cast<Y4mReader*>(reader)->ReadFrames();
+  return 0;
+}
+
+// The slots are filled in turn, each once Next has emptied it, up to the end of the stream
+// or its first fault, which Next reports when the caller reaches it.
+void Y4mReader::ReadFrames() {
+  for (long long frame = 0;; ++frame) {
+    const int k = static_cast<int>(frame % 2);
+    WaitForSingleObject(free_[k], INFINITE);
+    if (stop_) return;
+    Staged& slot = staged_[k];
+    try {
+      slot.state = ReadFrame(&slot.planes, frame) ? Staged::State::kFrame : Staged::State::kEnd;
+    } catch (const CliError& e) {
+      slot.state = Staged::State::kError;
+      slot.error = e.what();
+    } catch (const std::bad_alloc&) {
+      slot.state = Staged::State::kError;
+      slot.error = name_ + ": out of memory";
+    }
+    const bool more = slot.state == Staged::State::kFrame;
+    SetEvent(ready_[k]);
+    if (!more) return;
+  }
 }
 
 [[noreturn]] void Y4mReader::Fail(const std::string& problem) const {
@@ -135,23 +193,36 @@ std::string Y4mReader::ReadLine(const char* what, bool* atEnd) {
   }
 }
 
-bool Y4mReader::Next(uint8_t* pixels) {
+bool Y4mReader::ReadFrame(std::vector<uint8_t>* planes, long long frame) {
   bool atEnd = false;
-  const std::string where = "frame " + std::to_string(framesRead_);
+  const std::string where = "frame " + std::to_string(frame);
   const std::string line = ReadLine((where + " header").c_str(), &atEnd);
   if (atEnd) return false;
   if (line.compare(0, 5, "FRAME") != 0 || (line.size() > 5 && line[5] != ' '))
     Fail("malformed " + where + " header (expected \"FRAME\")");
-  const size_t got = std::fread(planes_.data(), 1, planes_.size(), file_);
-  if (got != planes_.size()) {
+  const size_t got = std::fread(planes->data(), 1, planes->size(), file_);
+  if (got != planes->size()) {
     Fail("truncated " + where + ": " + std::to_string(got) + " of " +
-         std::to_string(planes_.size()) + " bytes");
+         std::to_string(planes->size()) + " bytes");
+  }
+  return true;
+}
+
+bool Y4mReader::Next(uint8_t* pixels) {
+  if (done_) return false;
+  Staged& slot = staged_[next_];
+  WaitForSingleObject(ready_[next_], INFINITE);
+  if (slot.state != Staged::State::kFrame) {
+    done_ = true;
+    if (slot.state == Staged::State::kError) throw CliError(slot.error);
+    return false;
   }
   // Planes Y, Cb, Cr of 16-bit samples become one 6-byte pixel per position.
-  const size_t count = planes_.size() / kBytesPerPixel;
-  const uint8_t* y = planes_.data();
+  const size_t count = slot.planes.size() / kBytesPerPixel;
+  const uint8_t* y = slot.planes.data();
   PackPlanes(y, y + 2 * count, y + 4 * count, count, pixels);
-  ++framesRead_;
+  SetEvent(free_[next_]);
+  next_ ^= 1;
   return true;
 }
 

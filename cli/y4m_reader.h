@@ -2,6 +2,7 @@
 // hands out its frames packed as 6-byte pixels.
 #pragma once
 
+#include <atomic>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -17,20 +18,43 @@ inline constexpr const char* kConvertHint =
 class Y4mReader final : public FrameSource {
  public:
   // Reads and checks the stream header at once; `name` is how errors call the stream.
+  // From then on a thread of its own reads the frames one ahead of the caller, so that
+  // reading the stream and working on the frame before run side by side.
   Y4mReader(std::FILE* file, std::string name);
+  ~Y4mReader() override;
+  Y4mReader(const Y4mReader&) = delete;
+  Y4mReader& operator=(const Y4mReader&) = delete;
 
   const StreamFormat& Format() const override { return format_; }
   bool Next(uint8_t* pixels) override;
 
  private:
+  // One frame as stored: the Y, Cb and Cr planes in turn, or why there is none.
+  struct Staged {
+    enum class State { kFrame, kEnd, kError };
+    std::vector<uint8_t> planes;
+    State state = State::kEnd;
+    std::string error;
+  };
+
+  static unsigned __stdcall ReadAhead(void* reader);
+  void ReadFrames();
+  bool ReadFrame(std::vector<uint8_t>* planes, long long frame);
   std::string ReadLine(const char* what, bool* atEnd);
   [[noreturn]] void Fail(const std::string& problem) const;
 
   std::FILE* file_;
   std::string name_;
   StreamFormat format_;
-  std::vector<uint8_t> planes_;  // one frame as stored: the Y, Cb and Cr planes in turn
-  long long framesRead_ = 0;
+  Staged staged_[2];
+  // Events, one per staging slot: the slot holds a frame (or the end) for Next, and Next
+  // has taken what the slot held.
+  void* ready_[2] = {};
+  void* free_[2] = {};
+  void* thread_ = nullptr;
+  std::atomic<bool> stop_ = false;
+  int next_ = 0;
+  bool done_ = false;
 };
 
 // Reads the header fields of a YUV4MPEG2 header line (without its newline). Throws
