@@ -97,7 +97,8 @@ StreamFormat ParseY4mHeader(const std::string& line) {
     throw CliError("unsupported colour format C" + colour + " (" + DescribeColour(colour) +
                    "): only 4:4:4 at 16 bits (C444p16) is read; " + kConvertHint);
   }
-  // Two frames, the output and two frames of staging planes must fit a 32-bit address space.
+  // The frames held at once (two in the ring, the output, two being read and those being
+  // written) must fit a 32-bit address space.
   if (width * height * kBytesPerPixel > (1LL << 28))
     throw CliError("stream header: picture of " + std::to_string(width) + "x" +
                    std::to_string(height) + " is too large for this host");
