@@ -167,6 +167,7 @@ int Run(const Options& o) {
     }
     plugin.Send(host::MsgEditClosed, 0);
     plugin.Shutdown();
+    if (writer) writer->Finish();
     if (out) out->Commit();
     if (sheet) sheet->Save(o.sheet);
     if (inputFile != nullptr && inputFile != stdin) std::fclose(inputFile);

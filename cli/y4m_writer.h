@@ -1,6 +1,7 @@
 // Writes frames of 6-byte pixels as a YUV4MPEG2 stream of 4:4:4 at 16 bits.
 #pragma once
 
+#include <atomic>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -12,17 +13,37 @@ namespace cli {
 class Y4mWriter {
  public:
   // Writes the stream header at once. The output is progressive: every frame that leaves
-  // the plug-in is whole.
+  // the plug-in is whole. From then on a thread of its own writes each frame while the
+  // caller works on the next.
   Y4mWriter(std::FILE* file, std::string name, const StreamFormat& format);
+  ~Y4mWriter();
+  Y4mWriter(const Y4mWriter&) = delete;
+  Y4mWriter& operator=(const Y4mWriter&) = delete;
 
+  // Takes a copy of the frame. A write that failed for an earlier frame throws here.
   void Write(const uint8_t* pixels);
+  // Returns once every frame is written; throws if a write failed. Nothing may be written
+  // after it.
+  void Finish();
 
  private:
-  void Put(const void* data, size_t size);
+  static unsigned __stdcall WriteBehind(void* writer);
+  void WriteFrames();
+  bool Put(const void* data, size_t size);
+  void ThrowIfFailed() const;
 
   std::FILE* file_;
   std::string name_;
-  std::vector<uint8_t> planes_;
+  std::vector<uint8_t> planes_[2];  // frames as stored: the Y, Cb and Cr planes in turn
+  // Events, one per slot: the slot holds a frame to write, and the slot may be filled.
+  void* ready_[2] = {};
+  void* free_[2] = {};
+  void* thread_ = nullptr;
+  std::atomic<bool> stop_ = false;
+  std::atomic<bool> failed_ = false;
+  std::string error_;  // set by the writing thread before failed_
+  int next_ = 0;
+  bool finished_ = false;
 };
 
 std::string FormatY4mHeader(const StreamFormat& format);
