@@ -34,6 +34,8 @@ using host::SystemInfoRecord;
 using bench::Ring;
 using bench::RingName;
 using bench::Shape;
+using bench::Work;
+using bench::WorkName;
 using cadence::kBytesPerPixel;
 // Frames of the phase table: more than any ring holds.
 constexpr int32_t kMaxFrames = 4000;
@@ -160,20 +162,6 @@ void SetDefaultPhases() {
 }
 
 // ---------------------------------------------------------------------------------------
-enum class Work { kWeave, kWeaveSwapped, kPassThrough };
-
-const char* WorkName(Work work) {
-  switch (work) {
-    case Work::kWeave:
-      return "weave";
-    case Work::kWeaveSwapped:
-      return "weave-swapped";
-    case Work::kPassThrough:
-      return "pass-through";
-  }
-  return "";
-}
-
 struct Figures {
   double fps;
   double limitFps;

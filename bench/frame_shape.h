@@ -1,4 +1,4 @@
-// The picture shapes and frame rings that both benchmarks time, natively and in the DLL.
+// The work, picture shapes and frame rings that both benchmarks time, natively and in the DLL.
 #pragma once
 
 #include <cstddef>
@@ -11,6 +11,21 @@ namespace bench {
 
 // Ring cases must exceed the last-level cache the machine reports (480 MiB).
 constexpr size_t kMemoryRingBytes = size_t{640} << 20;
+
+// What a frame is built by: a weave in either field order, or a copy of the current frame.
+enum class Work { kWeave, kWeaveSwapped, kPassThrough };
+
+inline const char* WorkName(Work work) {
+  switch (work) {
+    case Work::kWeave:
+      return "weave";
+    case Work::kWeaveSwapped:
+      return "weave-swapped";
+    case Work::kPassThrough:
+      return "pass-through";
+  }
+  return "";
+}
 
 // Where the frames live. kMemory: sources and outputs each a ring larger than the cache, so
 // every frame comes from memory and goes to memory. kSources: sources from such a ring, one

@@ -30,8 +30,8 @@ namespace {
 using bench::Ring;
 using bench::RingName;
 using bench::Shape;
-
-enum class Work { kWeave, kWeaveSwapped, kPassThrough };
+using bench::Work;
+using bench::WorkName;
 
 struct FreeDeleter {
   void operator()(uint8_t* p) const { std::free(p); }
@@ -153,18 +153,6 @@ void BM_Frame(benchmark::State& state, Work work, Shape shape) {
       benchmark::Counter(done * static_cast<double>(pictureBytes), benchmark::Counter::kIsRate,
                          benchmark::Counter::kIs1000);
   state.counters["limit frames/s"] = static_cast<double>(limitFrames) / limitSeconds;
-}
-
-const char* WorkName(Work work) {
-  switch (work) {
-    case Work::kWeave:
-      return "weave";
-    case Work::kWeaveSwapped:
-      return "weave-swapped";
-    case Work::kPassThrough:
-      return "pass-through";
-  }
-  return "";
 }
 
 struct Case {
