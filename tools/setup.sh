@@ -4,7 +4,7 @@
 # when everything is already there.
 set -euo pipefail
 
-want=(cmake ninja-build g++ clang libgtest-dev libgmock-dev libbenchmark-dev
+want=(cmake ninja-build g++ clang libclang-rt-14-dev libgtest-dev libgmock-dev libbenchmark-dev
       g++-mingw-w64-i686 binutils-mingw-w64-i686 wine wine32:i386 ffmpeg libstb-dev)
 
 missing=()
