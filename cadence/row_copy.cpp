@@ -2,15 +2,7 @@
 
 #include <cstring>
 
-#if defined(__SSE2__) || defined(__i386__)
-#define VELBRIN_ROW_COPY_SSE2 1
-#include <emmintrin.h>
-#else
-#define VELBRIN_ROW_COPY_SSE2 0
-#endif
-#if defined(__i386__) && !defined(__SSE2__)
-#include <cpuid.h>
-#endif
+#include "sse2.h"
 
 namespace cadence {
 namespace {
@@ -21,21 +13,10 @@ namespace {
 // cache, where the host finds them when it reads the frame.
 constexpr size_t kStreamingBytes = size_t{4} << 20;
 
-#if VELBRIN_ROW_COPY_SSE2
-// Functions that use SSE2 say so: the 32-bit build targets every x86 and checks the processor
-// before it calls them. 32-bit Windows keeps the stack 4-byte aligned, so the entry point
-// realigns it for spilled vectors.
-#define VELBRIN_SSE2 __attribute__((target("sse2")))
-#define VELBRIN_SSE2_ENTRY __attribute__((target("sse2"), force_align_arg_pointer))
-
-using Vec = __m128i;
-
-VELBRIN_SSE2 inline Vec Load(const uint8_t* s) {
-  return _mm_loadu_si128(reinterpret_cast<const Vec*>(s));
-}
-VELBRIN_SSE2 inline void Store(uint8_t* d, Vec v) {
-  _mm_storeu_si128(reinterpret_cast<Vec*>(d), v);
-}
+#if VELBRIN_HAVE_SSE2
+using sse2::Load;
+using sse2::Store;
+using sse2::Vec;
 
 // Fewer than 16 bytes: two moves of the largest power of two that fits, overlapping in the
 // middle (three single bytes below 4), so that no length needs a loop.
@@ -62,6 +43,26 @@ VELBRIN_SSE2 inline void CopyShort(uint8_t* d, const uint8_t* s, size_t n) {
   }
 }
 
+// 64 bytes at a time from offset i, d + i being 16-byte aligned, while a whole 64 fit in n;
+// returns where it stopped. Streamed stores go around the cache. `next` is the row to
+// prefetch alongside, if any.
+template <bool kStreamed>
+VELBRIN_SSE2 inline size_t CopyLines(uint8_t* d, const uint8_t* s, size_t i, size_t n,
+                                     const uint8_t* next) {
+  for (; i + 64 <= n; i += 64) {
+    if (next) _mm_prefetch(reinterpret_cast<const char*>(next + i), _MM_HINT_T1);
+    const Vec v[4] = {Load(s + i), Load(s + i + 16), Load(s + i + 32), Load(s + i + 48)};
+    for (int k = 0; k < 4; ++k) {
+      auto* line = reinterpret_cast<Vec*>(d + i + 16 * k);
+      if constexpr (kStreamed)
+        _mm_stream_si128(line, v[k]);
+      else
+        _mm_store_si128(line, v[k]);
+    }
+  }
+  return i;
+}
+
 // Through the cache. The first and last 16 bytes go unaligned and the rest aligned on the
 // destination; where they overlap the same bytes are written twice.
 VELBRIN_SSE2 inline void CopyCached(uint8_t* d, const uint8_t* s, size_t n,
@@ -72,18 +73,7 @@ VELBRIN_SSE2 inline void CopyCached(uint8_t* d, const uint8_t* s, size_t n,
   }
   const Vec first = Load(s);
   const Vec last = Load(s + n - 16);
-  size_t i = 16 - (reinterpret_cast<uintptr_t>(d) & 15);
-  for (; i + 64 <= n; i += 64) {
-    if (next) _mm_prefetch(reinterpret_cast<const char*>(next + i), _MM_HINT_T1);
-    const Vec a = Load(s + i);
-    const Vec b = Load(s + i + 16);
-    const Vec c = Load(s + i + 32);
-    const Vec e = Load(s + i + 48);
-    _mm_store_si128(reinterpret_cast<Vec*>(d + i), a);
-    _mm_store_si128(reinterpret_cast<Vec*>(d + i + 16), b);
-    _mm_store_si128(reinterpret_cast<Vec*>(d + i + 32), c);
-    _mm_store_si128(reinterpret_cast<Vec*>(d + i + 48), e);
-  }
+  size_t i = CopyLines<false>(d, s, 16 - (reinterpret_cast<uintptr_t>(d) & 15), n, next);
   for (; i + 16 <= n; i += 16) _mm_store_si128(reinterpret_cast<Vec*>(d + i), Load(s + i));
   Store(d, first);
   Store(d + n - 16, last);
@@ -101,18 +91,7 @@ VELBRIN_SSE2 inline void CopyStreamed(uint8_t* d, const uint8_t* s, size_t n,
     return;
   }
   CopyCached(d, s, head);
-  size_t i = head;
-  for (; i + 64 <= n; i += 64) {
-    if (next) _mm_prefetch(reinterpret_cast<const char*>(next + i), _MM_HINT_T1);
-    const Vec a = Load(s + i);
-    const Vec b = Load(s + i + 16);
-    const Vec c = Load(s + i + 32);
-    const Vec e = Load(s + i + 48);
-    _mm_stream_si128(reinterpret_cast<Vec*>(d + i), a);
-    _mm_stream_si128(reinterpret_cast<Vec*>(d + i + 16), b);
-    _mm_stream_si128(reinterpret_cast<Vec*>(d + i + 32), c);
-    _mm_stream_si128(reinterpret_cast<Vec*>(d + i + 48), e);
-  }
+  const size_t i = CopyLines<true>(d, s, head, n, next);
   CopyCached(d + i, s + i, n - i);
 }
 
@@ -139,23 +118,7 @@ VELBRIN_SSE2_ENTRY void CopyRowsSse2(uint8_t* dst, ptrdiff_t dstStride, const ui
   _mm_sfence();
 }
 
-#if defined(__SSE2__)
-constexpr bool HasSse2() { return true; }
-#else
-// Asked once; the host never runs two callbacks at the same time.
-int32_t sse2Known = 0;  // 0 not yet asked, 1 present, -1 absent
-bool HasSse2() {
-  if (sse2Known == 0) {
-    unsigned a = 0;
-    unsigned b = 0;
-    unsigned c = 0;
-    unsigned d = 0;
-    sse2Known = __get_cpuid(1, &a, &b, &c, &d) && (d & bit_SSE2) != 0 ? 1 : -1;
-  }
-  return sse2Known > 0;
-}
-#endif
-#endif  // VELBRIN_ROW_COPY_SSE2
+#endif  // VELBRIN_HAVE_SSE2
 
 }  // namespace
 
@@ -167,8 +130,8 @@ void CopyRows(uint8_t* dst, ptrdiff_t dstStride, const uint8_t* src, ptrdiff_t s
     rowBytes *= static_cast<size_t>(rows);
     rows = 1;
   }
-#if VELBRIN_ROW_COPY_SSE2
-  if (HasSse2()) {
+#if VELBRIN_HAVE_SSE2
+  if (sse2::Present()) {
     CopyRowsSse2(dst, dstStride, src, srcStride, rowBytes, rows);
     return;
   }

@@ -2,15 +2,7 @@
 
 #include <cstring>
 
-#if defined(__SSE2__) || defined(__i386__)
-#define VELBRIN_PACK_SSE2 1
-#include <emmintrin.h>
-#else
-#define VELBRIN_PACK_SSE2 0
-#endif
-#if defined(__i386__) && !defined(__SSE2__)
-#include <cpuid.h>
-#endif
+#include "cadence/sse2.h"
 
 namespace cli {
 namespace {
@@ -39,21 +31,10 @@ void UnpackScalar(const uint8_t* pixels, size_t count, uint8_t* y, uint8_t* cb, 
   }
 }
 
-#if VELBRIN_PACK_SSE2
-// Functions that use SSE2 say so: the 32-bit program runs on any x86 and checks the processor
-// before it calls them. 32-bit Windows keeps the stack 4-byte aligned, so the entry points
-// realign it for spilled vectors.
-#define VELBRIN_SSE2 __attribute__((target("sse2")))
-#define VELBRIN_SSE2_ENTRY __attribute__((target("sse2"), force_align_arg_pointer))
-
-using Vec = __m128i;
-
-VELBRIN_SSE2 inline Vec Load(const uint8_t* s) {
-  return _mm_loadu_si128(reinterpret_cast<const Vec*>(s));
-}
-VELBRIN_SSE2 inline void Store(uint8_t* d, Vec v) {
-  _mm_storeu_si128(reinterpret_cast<Vec*>(d), v);
-}
+#if VELBRIN_HAVE_SSE2
+using sse2::Load;
+using sse2::Store;
+using sse2::Vec;
 
 // Two pixels held as 8 bytes each, the last two zero, closed up into 12 bytes and 4 zeros.
 VELBRIN_SSE2 inline Vec CloseUp(Vec two) {
@@ -121,28 +102,14 @@ VELBRIN_SSE2_ENTRY void UnpackSse2(const uint8_t* pixels, size_t count, uint8_t*
   UnpackScalar(pixels + 6 * whole, count - whole, y + 2 * whole, cb + 2 * whole, cr + 2 * whole);
 }
 
-#if defined(__SSE2__)
-constexpr bool HasSse2() { return true; }
-#else
-bool HasSse2() {
-  static const bool present = [] {
-    unsigned a = 0;
-    unsigned b = 0;
-    unsigned c = 0;
-    unsigned d = 0;
-    return __get_cpuid(1, &a, &b, &c, &d) && (d & bit_SSE2) != 0;
-  }();
-  return present;
-}
-#endif
-#endif  // VELBRIN_PACK_SSE2
+#endif  // VELBRIN_HAVE_SSE2
 
 }  // namespace
 
 void PackPlanes(const uint8_t* y, const uint8_t* cb, const uint8_t* cr, size_t count,
                 uint8_t* pixels) {
-#if VELBRIN_PACK_SSE2
-  if (HasSse2()) {
+#if VELBRIN_HAVE_SSE2
+  if (sse2::Present()) {
     PackSse2(y, cb, cr, count, pixels);
     return;
   }
@@ -151,8 +118,8 @@ void PackPlanes(const uint8_t* y, const uint8_t* cb, const uint8_t* cr, size_t c
 }
 
 void UnpackPlanes(const uint8_t* pixels, size_t count, uint8_t* y, uint8_t* cb, uint8_t* cr) {
-#if VELBRIN_PACK_SSE2
-  if (HasSse2()) {
+#if VELBRIN_HAVE_SSE2
+  if (sse2::Present()) {
     UnpackSse2(pixels, count, y, cb, cr);
     return;
   }
