@@ -14,6 +14,10 @@ set -euo pipefail
 cli_exe=$(realpath "$1")
 plugin=$(realpath "$2")
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+if ! why=$("$here/tools/can-run-32bit.sh"); then
+  echo "skipped: $why"
+  exit 77
+fi
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"

@@ -5,7 +5,14 @@
 set -euo pipefail
 
 want=(cmake ninja-build g++ clang libclang-rt-14-dev libgtest-dev libgmock-dev libbenchmark-dev
-      g++-mingw-w64-i686 binutils-mingw-w64-i686 wine wine32:i386 ffmpeg libstb-dev)
+      g++-mingw-w64-i686 binutils-mingw-w64-i686 wine wine32:i386 ffmpeg libstb-dev
+      libunicorn-dev)
+
+# Wine installs everywhere but runs only where the kernel runs 32-bit programs.
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+if ! why=$("$here/can-run-32bit.sh"); then
+  echo "setup: $why" >&2
+fi
 
 missing=()
 for p in "${want[@]}"; do

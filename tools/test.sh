@@ -4,6 +4,9 @@
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 bash tools/setup.sh
+if ! why=$(tools/can-run-32bit.sh); then
+  echo "test: the tests that run the plug-in under Wine are reported as skipped: $why"
+fi
 for preset in native native-san fuzz cross; do
   echo "== $preset"
   cmake --workflow --preset "$preset"
