@@ -1,31 +1,10 @@
 #include "cli/options.h"
 
+#include <array>
+
 #include "cli/cli_error.h"
 
 namespace cli {
-
-const char kUsage[] =
-    "usage: velbrin-cli --plugin Velbrin.qvf [options]\n"
-    "Runs a clip through the plug-in as the editor would and writes it at a target rate.\n"
-    "\n"
-    "  --plugin PATH          the plug-in DLL (required)\n"
-    "  -i, --input FILE|-     YUV4MPEG2 stream, 4:4:4 16-bit (C444p16); - reads standard\n"
-    "                         input; without it a built-in 3:2 pulldown sample is used\n"
-    "  -o, --output FILE|-    where the clip goes; - is standard output; none: not written\n"
-    "  --rate N               target rate against a 30 fps source: 24, 12, 30, ... (24)\n"
-    "  --field-order tff|bff  which field comes first in time; tff sets the field-order\n"
-    "                         flag of the processing record (tff)\n"
-    "  --phases FILE          phases to restore: one raw byte per frame, as in a project\n"
-    "  --key FRAME:KEY ...    key commands sent in order, e.g. 120:Home 300:Ctrl+Insert;\n"
-    "                         keys Home, Insert, Delete (with Ctrl+), Button = reset all\n"
-    "  --drop-preferred LIST  frames marked to be left out first, e.g. 12,40-42\n"
-    "  --store-phases FILE    write the phases as the plug-in stores them, at the end\n"
-    "  --sheet FILE.png       contact sheet: source frames over output frames\n"
-    "  --sheet-frames F[:N]   first frame and number of frames on the sheet (0:15)\n"
-    "  --max-frames N         the most frames an edit may hold, told to the plug-in (1048576)\n"
-    "  --sample-frames N      length of the built-in sample (60)\n"
-    "  -q, --quiet            no progress and no summary\n";
-
 namespace {
 
 FieldOrder ParseFieldOrder(const std::string& text) {
@@ -34,11 +13,93 @@ FieldOrder ParseFieldOrder(const std::string& text) {
   throw CliError("bad field order '" + text + "': use tff or bff");
 }
 
+void SetSheetFrames(Options& o, const std::string& range) {
+  const size_t colon = range.find(':');
+  o.sheetFirst = ParseCount(range.substr(0, colon), "first frame of the sheet");
+  if (colon != std::string::npos)
+    o.sheetCount = ParseCount(range.substr(colon + 1), "number of frames on the sheet");
+  if (o.sheetCount < 1 || o.sheetCount > 1000) throw CliError("the sheet takes 1 to 1000 frames");
+  o.sheetRangeGiven = true;
+}
+
+void AddKeys(Options& o, const std::string& v) {
+  for (const KeyCommand& k : ParseKeyCommands(v)) o.keys.push_back(k);
+}
+
+void AddMarks(Options& o, const std::string& v) {
+  for (int32_t f : ParseFrameList(v)) o.dropPreferred.push_back(f);
+}
+
+void SetMaxFrames(Options& o, const std::string& v) {
+  o.maxFrames = ParseCount(v, "maximum frame count");
+  if (o.maxFrames < 1) throw CliError("--max-frames must be at least 1");
+}
+
+const std::array kOptions = {
+    OptionSpec{nullptr, "--plugin", nullptr, "PATH",
+               "the plug-in DLL; the Windows build needs it, the native build has\n"
+               "the plug-in's logic built in and takes none",
+               [](Options& o, const std::string& v) { o.plugin = v; }},
+    OptionSpec{"-i", "--input", nullptr, "FILE|-",
+               "YUV4MPEG2 stream, 4:4:4 16-bit (C444p16); - reads standard\n"
+               "input; without it a built-in 3:2 pulldown sample is used",
+               [](Options& o, const std::string& v) { o.input = v; }},
+    OptionSpec{"-o", "--output", nullptr, "FILE|-",
+               "where the clip goes; - is standard output; none: not written",
+               [](Options& o, const std::string& v) { o.output = v; }},
+    OptionSpec{
+        nullptr, "--rate", nullptr, "N",
+        "target rate against a 30 fps source: 24, 12, 30, ... (24)",
+        [](Options& o, const std::string& v) { o.targetRate = ParseCount(v, "target rate"); }},
+    OptionSpec{nullptr, "--field-order", nullptr, "tff|bff",
+               "which field comes first in time (top and bottom say the same);\n"
+               "tff sets the field-order flag of the processing record (tff)",
+               [](Options& o, const std::string& v) { o.fieldOrder = ParseFieldOrder(v); }},
+    OptionSpec{nullptr, "--phases", nullptr, "FILE",
+               "phases to restore: one raw byte per frame, as in a project",
+               [](Options& o, const std::string& v) { o.phaseFile = v; }},
+    OptionSpec{nullptr, "--key", "--keys", "FRAME:KEY ...",
+               "key commands sent in order, e.g. 120:Home 300:Ctrl+Insert;\n"
+               "keys Home, Insert, Delete (with Ctrl+), Button = reset all",
+               AddKeys, true},
+    OptionSpec{nullptr, "--drop-preferred", nullptr, "LIST",
+               "frames marked to be left out first, e.g. 12,40-42", AddMarks},
+    OptionSpec{nullptr, "--store-phases", nullptr, "FILE",
+               "write the phases as the plug-in stores them, at the end",
+               [](Options& o, const std::string& v) { o.storePhases = v; }},
+    OptionSpec{nullptr, "--sheet", nullptr, "FILE.png",
+               "contact sheet: source frames over output frames",
+               [](Options& o, const std::string& v) { o.sheet = v; }},
+    OptionSpec{nullptr, "--sheet-frames", nullptr, "F[:N]",
+               "first frame and number of frames on the sheet (0:15)", SetSheetFrames},
+    OptionSpec{nullptr, "--max-frames", nullptr, "N",
+               "the most frames an edit may hold, told to the plug-in (1048576)", SetMaxFrames},
+    OptionSpec{
+        nullptr, "--sample-frames", nullptr, "N", "length of the built-in sample (60)",
+        [](Options& o, const std::string& v) { o.sampleFrames = ParseCount(v, "sample length"); }},
+    OptionSpec{"-q", "--quiet", nullptr, nullptr, "no progress and no summary",
+               [](Options& o, const std::string&) { o.quiet = true; }},
+    OptionSpec{"-h", "--help", nullptr, nullptr, "this text",
+               [](Options& o, const std::string&) { o.help = true; }},
+};
+
+const OptionSpec* Find(const std::string& name) {
+  for (const OptionSpec& spec : kOptions) {
+    if ((spec.shortName != nullptr && name == spec.shortName) || name == spec.longName ||
+        (spec.alias != nullptr && name == spec.alias)) {
+      return &spec;
+    }
+  }
+  return nullptr;
+}
+
 }  // namespace
 
-Options ParseOptions(int argc, char** argv) {
+std::span<const OptionSpec> OptionTable() { return kOptions; }
+
+Options ParseOptions(int argc, const char* const* argv) {
   Options o;
-  bool keyMode = false;  // words after --key that are not options are further key commands
+  const OptionSpec* more = nullptr;  // the option that takes the words after it, if any
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
     std::string value;
@@ -49,61 +110,46 @@ Options ParseOptions(int argc, char** argv) {
       hasValue = true;
     }
     if (arg.empty() || arg[0] != '-' || arg == "-") {
-      if (!keyMode) throw CliError("unexpected argument '" + arg + "' (see --help)");
-      for (const KeyCommand& k : ParseKeyCommands(arg)) o.keys.push_back(k);
+      if (more == nullptr) throw CliError("unexpected argument '" + arg + "' (see --help)");
+      more->apply(o, arg);
       continue;
     }
-    keyMode = false;
-    const auto next = [&]() -> std::string {
-      if (hasValue) return value;
+    const OptionSpec* spec = Find(arg);
+    if (spec == nullptr) throw CliError("unknown option '" + arg + "' (see --help)");
+    if (spec->value == nullptr) {
+      if (hasValue) throw CliError("option " + arg + " takes no value");
+    } else if (!hasValue) {
       if (i + 1 >= argc) throw CliError("option " + arg + " needs a value");
-      return argv[++i];
-    };
-    if (arg == "-h" || arg == "--help") {
-      o.help = true;
-    } else if (arg == "--plugin") {
-      o.plugin = next();
-    } else if (arg == "-i" || arg == "--input") {
-      o.input = next();
-    } else if (arg == "-o" || arg == "--output") {
-      o.output = next();
-    } else if (arg == "--rate") {
-      o.targetRate = ParseCount(next(), "target rate");
-    } else if (arg == "--field-order") {
-      o.fieldOrder = ParseFieldOrder(next());
-    } else if (arg == "--phases") {
-      o.phaseFile = next();
-    } else if (arg == "--key" || arg == "--keys") {
-      for (const KeyCommand& k : ParseKeyCommands(next())) o.keys.push_back(k);
-      keyMode = true;
-    } else if (arg == "--drop-preferred") {
-      for (int32_t f : ParseFrameList(next())) o.dropPreferred.push_back(f);
-    } else if (arg == "--store-phases") {
-      o.storePhases = next();
-    } else if (arg == "--sheet") {
-      o.sheet = next();
-    } else if (arg == "--sheet-frames") {
-      const std::string range = next();
-      const size_t colon = range.find(':');
-      o.sheetFirst = ParseCount(range.substr(0, colon), "first frame of the sheet");
-      if (colon != std::string::npos)
-        o.sheetCount = ParseCount(range.substr(colon + 1), "number of frames on the sheet");
-      if (o.sheetCount < 1 || o.sheetCount > 1000)
-        throw CliError("the sheet takes 1 to 1000 frames");
-      o.sheetRangeGiven = true;
-    } else if (arg == "--max-frames") {
-      o.maxFrames = ParseCount(next(), "maximum frame count");
-      if (o.maxFrames < 1) throw CliError("--max-frames must be at least 1");
-    } else if (arg == "--sample-frames") {
-      o.sampleFrames = ParseCount(next(), "sample length");
-    } else if (arg == "-q" || arg == "--quiet") {
-      o.quiet = true;
-    } else {
-      throw CliError("unknown option '" + arg + "' (see --help)");
+      value = argv[++i];
     }
+    spec->apply(o, value);
+    more = spec->takesMore ? spec : nullptr;
   }
-  if (!o.help && o.plugin.empty()) throw CliError("no plug-in given: use --plugin PATH");
   return o;
+}
+
+std::string Usage(const std::string& firstLine) {
+  constexpr size_t kHelpColumn = 25;
+  std::string text = firstLine + "\n" +
+                     "Runs a clip through the plug-in as the editor would and writes it at a "
+                     "target rate.\n\n";
+  for (const OptionSpec& spec : kOptions) {
+    std::string names = "  ";
+    if (spec.shortName != nullptr) names += std::string(spec.shortName) + ", ";
+    names += spec.longName;
+    if (spec.alias != nullptr) names += std::string(", ") + spec.alias;
+    if (spec.value != nullptr) names += std::string(" ") + spec.value;
+    // A long left column gets a line of its own.
+    if (names.size() >= kHelpColumn) names += "\n";
+    names.resize(names.back() == '\n' ? names.size() + kHelpColumn : kHelpColumn, ' ');
+    text += names;
+    for (const char* c = spec.help; *c != '\0'; ++c) {
+      text += *c;
+      if (*c == '\n') text += std::string(kHelpColumn, ' ');
+    }
+    text += '\n';
+  }
+  return text;
 }
 
 }  // namespace cli

@@ -1,7 +1,9 @@
-// The command line of velbrin-cli.
+// The command line of velbrin-cli: one table of options drives both the parser and the usage
+// text, and the README's list of options is held to it by a test.
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -30,7 +32,24 @@ struct Options {
   bool help = false;
 };
 
-Options ParseOptions(int argc, char** argv);
-extern const char kUsage[];
+// One option: its spellings, the value it takes (null for a switch), its help and what it
+// does to the options.
+struct OptionSpec {
+  const char* shortName;  // "-i", or null
+  const char* longName;   // "--input"
+  const char* alias;      // a second long spelling, or null
+  const char* value;      // how the usage text names the value; null: the option takes none
+  const char* help;       // lines of the usage text, separated by '\n'
+  void (*apply)(Options& options, const std::string& value);
+  bool takesMore = false;  // words that follow and are not options are further values
+};
+
+std::span<const OptionSpec> OptionTable();
+
+// Throws CliError for an unknown option, a missing or bad value or a stray argument.
+Options ParseOptions(int argc, const char* const* argv);
+
+// The usage text, from the option table; `firstLine` says how the program is called.
+std::string Usage(const std::string& firstLine);
 
 }  // namespace cli

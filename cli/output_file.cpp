@@ -1,27 +1,20 @@
-#define NOMINMAX
-#define WIN32_LEAN_AND_MEAN
 #include "cli/output_file.h"
-
-#include <fcntl.h>
-#include <io.h>
-#include <windows.h>
 
 #include <cerrno>
 #include <cstring>
 
 #include "cli/cli_error.h"
+#include "cli/system.h"
 
 namespace cli {
 
 OutputFile::OutputFile(std::string path) : path_(std::move(path)) {
   if (IsStdout()) {
-    // A console, not merely a character device: NUL is one of those too.
-    DWORD mode = 0;
-    if (GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &mode))
+    if (IsTerminal(stdout))
       throw CliError("standard output is a terminal: pipe it on or name a file with -o");
     shownName_ = "standard output";
     file_ = stdout;
-    _setmode(_fileno(stdout), _O_BINARY);
+    UseBinaryMode(stdout);
     return;
   }
   shownName_ = path_;
@@ -44,7 +37,7 @@ void OutputFile::Commit() {
   if (IsStdout()) return;
   const bool closed = std::fclose(file_) == 0;
   file_ = nullptr;
-  if (!closed || !MoveFileExA(temporary_.c_str(), path_.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+  if (!closed || !MoveIntoPlace(temporary_, path_)) {
     std::remove(temporary_.c_str());
     throw CliError("cannot finish " + path_ + " (from " + temporary_ + ")");
   }

@@ -1,16 +1,21 @@
+// The Windows back-end: the plug-in DLL loaded by path, its filter table read, and each
+// callback called with a copy of that table whose service word leads to our own services.
 // Before the ABI header, which leaves the Win32 names of its numbers to <windows.h>.
 #define NOMINMAX
 #define WIN32_LEAN_AND_MEAN
-#include "cli/plugin_host.h"
-
 #include <windows.h>
 
 #include <cstdio>
 #include <cstring>
 
 #include "cli/cli_error.h"
+#include "cli/plugin_backend.h"
+#include "host/host_abi.h"
 
 namespace cli {
+
+const char kUsageLine[] = "usage: velbrin-cli --plugin Velbrin.qvf [options]";
+
 namespace {
 
 // The services reach the edit through this: FetchSystemInfo is called with a null handle.
@@ -26,11 +31,8 @@ int32_t VELBRIN_CDECL FetchFrameCount(host::EditHandle edit) { return EditOf(edi
 
 int32_t VELBRIN_CDECL FetchFrameStatus(host::EditHandle edit, int32_t frame,
                                        host::FrameStatusRecord* status) {
-  const std::vector<bool>& marks = *EditOf(edit).dropPreferred;
   std::memset(status, 0, sizeof *status);
-  const bool marked =
-      frame >= 0 && static_cast<size_t>(frame) < marks.size() && marks[static_cast<size_t>(frame)];
-  status->flags = marked ? host::kDropPreferred : 0;
+  status->flags = EditOf(edit).IsDropPreferred(frame) ? host::kDropPreferred : 0;
   return 1;
 }
 
@@ -40,18 +42,9 @@ int32_t VELBRIN_CDECL FetchSystemInfo(host::EditHandle edit, host::SystemInfoRec
   return 1;
 }
 
-// Never null: the frame before frame 0 is frame 0 itself, and a frame the window no longer
-// holds (which the plug-in never asks for) is answered with the newest one, and counted.
-const uint8_t* VELBRIN_CDECL FetchSourceImage(host::EditHandle handle, int32_t frame,
+const uint8_t* VELBRIN_CDECL FetchSourceImage(host::EditHandle edit, int32_t frame,
                                               int32_t offset) {
-  Edit& edit = EditOf(handle);
-  int32_t wanted = frame + offset;
-  if (wanted < 0) wanted = 0;
-  if (!edit.window->Holds(wanted)) {
-    ++edit.missedFetches;
-    wanted = edit.window->Count() - 1;
-  }
-  return edit.window->Frame(wanted);
+  return EditOf(edit).SourcePicture(frame, offset);
 }
 
 std::string LoadFailure(DWORD code) {
@@ -67,7 +60,33 @@ std::string LoadFailure(DWORD code) {
   }
 }
 
-}  // namespace
+class Plugin final : public PluginBackend {
+ public:
+  // Loads the DLL and reads its FilterTable; throws CliError naming what is wrong.
+  Plugin(const std::string& path, Edit& edit);
+  ~Plugin() override;
+  Plugin(const Plugin&) = delete;
+  Plugin& operator=(const Plugin&) = delete;
+
+  void Startup() override;
+  void Shutdown() override;
+  int32_t Send(uint32_t message, uint32_t wParam) override;
+  int32_t PressKey(int32_t frame, uint32_t virtualKey, bool ctrl) override;
+  void RestorePhases(const std::vector<uint8_t>& block) override;
+  bool StorePhases(std::vector<uint8_t>* block) override;
+  void Render(int32_t frame, uint8_t* output, int32_t width, int32_t height,
+              bool topFirst) override;
+  bool KeepForSave(int32_t saveIndex, int32_t frame, int32_t targetRate) override;
+
+ private:
+  host::EditHandle Handle() { return &edit_; }
+
+  void* module_ = nullptr;
+  Edit& edit_;
+  host::FilterTable record_{};  // the copy every callback gets
+  host::HostServiceTable services_{};
+  bool started_ = false;
+};
 
 Plugin::Plugin(const std::string& path, Edit& edit) : edit_(edit) {
   std::FILE* probe = std::fopen(path.c_str(), "rb");
@@ -122,8 +141,6 @@ Plugin::~Plugin() {
   FreeLibrary(static_cast<HMODULE>(module_));
   activeEdit = nullptr;
 }
-
-std::string Plugin::Name() const { return record_.name != nullptr ? record_.name : "?"; }
 
 void Plugin::Startup() {
   record_.startup(&record_);
@@ -180,6 +197,13 @@ void Plugin::Render(int32_t frame, uint8_t* output, int32_t width, int32_t heigh
 
 bool Plugin::KeepForSave(int32_t saveIndex, int32_t frame, int32_t targetRate) {
   return record_.keepFrameForSave(&record_, Handle(), saveIndex, frame, targetRate) != 0;
+}
+
+}  // namespace
+
+std::unique_ptr<PluginBackend> OpenPlugin(const Options& options, Edit& edit) {
+  if (options.plugin.empty()) throw CliError("no plug-in given: use --plugin PATH");
+  return std::make_unique<Plugin>(options.plugin, edit);
 }
 
 }  // namespace cli

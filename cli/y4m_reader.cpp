@@ -1,12 +1,5 @@
 #include "cli/y4m_reader.h"
 
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#define WIN32_LEAN_AND_MEAN
-#include <process.h>
-#include <windows.h>
-
 #include <new>
 #include <sstream>
 
@@ -19,9 +12,9 @@ namespace {
 constexpr size_t kMaxHeaderLine = 4096;
 constexpr int32_t kMaxSide = 32768;
 
-bool ParseInt(const std::string& text, long long* value) {
+bool ParseInt(const std::string& text, int64_t* value) {
   if (text.empty() || text.size() > 12) return false;
-  long long v = 0;
+  int64_t v = 0;
   for (char c : text) {
     if (c < '0' || c > '9') return false;
     v = v * 10 + (c - '0');
@@ -56,7 +49,7 @@ StreamFormat ParseY4mHeader(const std::string& line) {
     throw CliError("not a YUV4MPEG2 stream (it does not start with \"YUV4MPEG2 \")");
   }
   StreamFormat format;
-  long long width = -1, height = -1;
+  int64_t width = -1, height = -1;
   bool haveRate = false;
   std::string colour = "420jpeg";  // what the format takes when no C tag is given
   std::istringstream tokens(line.substr(sizeof kMagic - 1));
@@ -116,34 +109,19 @@ Y4mReader::Y4mReader(std::FILE* file, std::string name) : file_(file), name_(std
   } catch (const CliError& e) {
     Fail(e.what());
   }
-  for (int k = 0; k < 2; ++k) {
-    staged_[k].planes.resize(format_.FrameBytes());
-    ready_[k] = CreateEventW(nullptr, FALSE, FALSE, nullptr);
-    free_[k] = CreateEventW(nullptr, FALSE, TRUE, nullptr);
-    if (ready_[k] == nullptr || free_[k] == nullptr) Fail("cannot create the reading thread");
-  }
-  thread_ = reinterpret_cast<void*>(_beginthreadex(nullptr, 0, &ReadAhead, this, 0, nullptr));
-  if (thread_ == nullptr) Fail("cannot create the reading thread");
+  for (Staged& slot : staged_) slot.planes.resize(format_.FrameBytes());
+  thread_ = std::make_unique<Thread>([this] { ReadFrames(); },
+                                     name_ + ": cannot create the reading thread");
 }
 
 Y4mReader::~Y4mReader() {
   if (thread_ != nullptr) {
     // The thread finishes the read it is in, if any, and then sees the stop.
     stop_ = true;
-    SetEvent(free_[0]);
-    SetEvent(free_[1]);
-    WaitForSingleObject(thread_, INFINITE);
-    CloseHandle(thread_);
+    free_[0].Set();
+    free_[1].Set();
+    thread_->Join();
   }
-  for (int k = 0; k < 2; ++k) {
-    if (ready_[k] != nullptr) CloseHandle(ready_[k]);
-    if (free_[k] != nullptr) CloseHandle(free_[k]);
-  }
-}
-
-unsigned __stdcall Y4mReader::ReadAhead(void* reader) {
-  static_cast<Y4mReader*>(reader)->ReadFrames();
-  return 0;
 }
 
 // The slots are filled in turn, each once Next has emptied it, up to the end of the stream
@@ -151,7 +129,7 @@ unsigned __stdcall Y4mReader::ReadAhead(void* reader) {
 void Y4mReader::ReadFrames() {
   for (long long frame = 0;; ++frame) {
     const int k = static_cast<int>(frame % 2);
-    WaitForSingleObject(free_[k], INFINITE);
+    free_[k].Wait();
     if (stop_) return;
     Staged& slot = staged_[k];
     try {
@@ -164,7 +142,7 @@ void Y4mReader::ReadFrames() {
       slot.error = name_ + ": out of memory";
     }
     const bool more = slot.state == Staged::State::kFrame;
-    SetEvent(ready_[k]);
+    ready_[k].Set();
     if (!more) return;
   }
 }
@@ -212,7 +190,7 @@ bool Y4mReader::ReadFrame(std::vector<uint8_t>* planes, long long frame) {
 bool Y4mReader::Next(uint8_t* pixels) {
   if (done_) return false;
   Staged& slot = staged_[next_];
-  WaitForSingleObject(ready_[next_], INFINITE);
+  ready_[next_].Wait();
   if (slot.state != Staged::State::kFrame) {
     done_ = true;
     if (slot.state == Staged::State::kError) throw CliError(slot.error);
@@ -222,7 +200,7 @@ bool Y4mReader::Next(uint8_t* pixels) {
   const size_t count = slot.planes.size() / kBytesPerPixel;
   const uint8_t* y = slot.planes.data();
   PackPlanes(y, y + 2 * count, y + 4 * count, count, pixels);
-  SetEvent(free_[next_]);
+  free_[next_].Set();
   next_ ^= 1;
   return true;
 }

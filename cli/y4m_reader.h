@@ -4,10 +4,12 @@
 
 #include <atomic>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "cli/stream_format.h"
+#include "cli/system.h"
 
 namespace cli {
 
@@ -37,7 +39,6 @@ class Y4mReader final : public FrameSource {
     std::string error;
   };
 
-  static unsigned __stdcall ReadAhead(void* reader);
   void ReadFrames();
   bool ReadFrame(std::vector<uint8_t>* planes, long long frame);
   std::string ReadLine(const char* what, bool* atEnd);
@@ -47,11 +48,11 @@ class Y4mReader final : public FrameSource {
   std::string name_;
   StreamFormat format_;
   Staged staged_[2];
-  // Events, one per staging slot: the slot holds a frame (or the end) for Next, and Next
-  // has taken what the slot held.
-  void* ready_[2] = {};
-  void* free_[2] = {};
-  void* thread_ = nullptr;
+  // One pair per staging slot: the slot holds a frame (or the end) for Next, and Next has
+  // taken what the slot held.
+  Signal ready_[2] = {Signal(false), Signal(false)};
+  Signal free_[2] = {Signal(true), Signal(true)};
+  std::unique_ptr<Thread> thread_;
   std::atomic<bool> stop_ = false;
   int next_ = 0;
   bool done_ = false;

@@ -1,12 +1,5 @@
 #include "cli/y4m_writer.h"
 
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#define WIN32_LEAN_AND_MEAN
-#include <process.h>
-#include <windows.h>
-
 #include <cerrno>
 #include <cstring>
 
@@ -28,48 +21,32 @@ Y4mWriter::Y4mWriter(std::FILE* file, std::string name, const StreamFormat& form
     : file_(file), name_(std::move(name)) {
   const std::string header = FormatY4mHeader(format);
   if (!Put(header.data(), header.size())) ThrowIfFailed();
-  for (int k = 0; k < 2; ++k) {
-    planes_[k].resize(format.FrameBytes());
-    ready_[k] = CreateEventW(nullptr, FALSE, FALSE, nullptr);
-    free_[k] = CreateEventW(nullptr, FALSE, TRUE, nullptr);
-    if (ready_[k] == nullptr || free_[k] == nullptr)
-      throw CliError(name_ + ": cannot create the writing thread");
-  }
-  thread_ = reinterpret_cast<void*>(_beginthreadex(nullptr, 0, &WriteBehind, this, 0, nullptr));
-  if (thread_ == nullptr) throw CliError(name_ + ": cannot create the writing thread");
+  for (std::vector<uint8_t>& planes : planes_) planes.resize(format.FrameBytes());
+  thread_ = std::make_unique<Thread>([this] { WriteFrames(); },
+                                     name_ + ": cannot create the writing thread");
 }
 
 Y4mWriter::~Y4mWriter() {
   if (thread_ != nullptr) {
     // Frames not yet written are dropped: without Finish the output is being abandoned.
     stop_ = true;
-    SetEvent(ready_[0]);
-    SetEvent(ready_[1]);
-    WaitForSingleObject(thread_, INFINITE);
-    CloseHandle(thread_);
+    ready_[0].Set();
+    ready_[1].Set();
+    thread_->Join();
   }
-  for (int k = 0; k < 2; ++k) {
-    if (ready_[k] != nullptr) CloseHandle(ready_[k]);
-    if (free_[k] != nullptr) CloseHandle(free_[k]);
-  }
-}
-
-unsigned __stdcall Y4mWriter::WriteBehind(void* writer) {
-  static_cast<Y4mWriter*>(writer)->WriteFrames();
-  return 0;
 }
 
 // Slots are written in turn as Write hands them over. After a failed write the rest are only
 // handed back, so that the caller never waits for a slot and learns of the failure.
 void Y4mWriter::WriteFrames() {
   for (int k = 0;; k ^= 1) {
-    WaitForSingleObject(ready_[k], INFINITE);
+    ready_[k].Wait();
     if (stop_) return;
     static constexpr char kFrame[] = "FRAME\n";
     if (!failed_) {
       if (Put(kFrame, sizeof kFrame - 1)) Put(planes_[k].data(), planes_[k].size());
     }
-    SetEvent(free_[k]);
+    free_[k].Set();
   }
 }
 
@@ -86,21 +63,21 @@ void Y4mWriter::ThrowIfFailed() const {
 
 void Y4mWriter::Write(const uint8_t* pixels) {
   if (finished_) throw CliError(name_ + ": frame written after the end of the stream");
-  WaitForSingleObject(free_[next_], INFINITE);
+  free_[next_].Wait();
   ThrowIfFailed();
   std::vector<uint8_t>& planes = planes_[next_];
   const size_t count = planes.size() / kBytesPerPixel;
   uint8_t* y = planes.data();
   UnpackPlanes(pixels, count, y, y + 2 * count, y + 4 * count);
-  SetEvent(ready_[next_]);
+  ready_[next_].Set();
   next_ ^= 1;
 }
 
 void Y4mWriter::Finish() {
   if (!finished_) {
     finished_ = true;
-    WaitForSingleObject(free_[0], INFINITE);
-    WaitForSingleObject(free_[1], INFINITE);
+    free_[0].Wait();
+    free_[1].Wait();
   }
   ThrowIfFailed();
 }

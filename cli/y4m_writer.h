@@ -3,10 +3,12 @@
 
 #include <atomic>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "cli/stream_format.h"
+#include "cli/system.h"
 
 namespace cli {
 
@@ -27,7 +29,6 @@ class Y4mWriter {
   void Finish();
 
  private:
-  static unsigned __stdcall WriteBehind(void* writer);
   void WriteFrames();
   bool Put(const void* data, size_t size);
   void ThrowIfFailed() const;
@@ -35,10 +36,10 @@ class Y4mWriter {
   std::FILE* file_;
   std::string name_;
   std::vector<uint8_t> planes_[2];  // frames as stored: the Y, Cb and Cr planes in turn
-  // Events, one per slot: the slot holds a frame to write, and the slot may be filled.
-  void* ready_[2] = {};
-  void* free_[2] = {};
-  void* thread_ = nullptr;
+  // One pair per slot: the slot holds a frame to write, and the slot may be filled.
+  Signal ready_[2] = {Signal(false), Signal(false)};
+  Signal free_[2] = {Signal(true), Signal(true)};
+  std::unique_ptr<Thread> thread_;
   std::atomic<bool> stop_ = false;
   std::atomic<bool> failed_ = false;
   std::string error_;  // set by the writing thread before failed_

@@ -1,0 +1,210 @@
+#include "cli/run.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <numeric>
+
+#include "cli/cli_error.h"
+#include "cli/contact_sheet.h"
+#include "cli/frame_window.h"
+#include "cli/options.h"
+#include "cli/output_file.h"
+#include "cli/plugin_backend.h"
+#include "cli/progress.h"
+#include "cli/system.h"
+#include "cli/y4m_reader.h"
+#include "cli/y4m_writer.h"
+#include "host/host_abi.h"
+
+namespace cli {
+namespace {
+
+// Frames of each group of five that a save at `targetRate` writes: the plug-in keeps four
+// at 24 and two at 12, and follows (r * rate) / 30 at every other rate.
+int64_t KeptPerGroup(int32_t targetRate) {
+  if (targetRate == 24) return 4;
+  if (targetRate == 12) return 2;
+  int64_t kept = 0;
+  for (int64_t r = 0; r < 5; ++r) kept += (r * targetRate) / 30 != ((r + 1) * targetRate) / 30;
+  return kept;
+}
+
+Rational OutputRate(Rational input, int32_t targetRate) {
+  int64_t num = input.num * KeptPerGroup(targetRate), den = input.den * 5;
+  const int64_t g = std::gcd(num, den);
+  return {num / g, den / g};
+}
+
+std::unique_ptr<FrameSource> OpenSource(const Options& o, std::FILE** file) {
+  if (o.input.empty()) return std::make_unique<SampleClip>(o.sampleFrames, o.fieldOrder);
+  if (o.input == "-") {
+    UseBinaryMode(stdin);
+    *file = stdin;
+  } else {
+    *file = std::fopen(o.input.c_str(), "rb");
+    if (*file == nullptr)
+      throw CliError("cannot open input " + o.input + ": " + std::strerror(errno));
+  }
+  std::setvbuf(*file, nullptr, _IOFBF, 1 << 20);
+  return std::make_unique<Y4mReader>(*file, o.input == "-" ? "standard input" : o.input);
+}
+
+void CheckFrameInClip(int32_t frame, int32_t count, const std::string& what) {
+  if (frame >= count) {
+    throw CliError(what + ": frame " + std::to_string(frame) +
+                   " is outside the clip (frames 0 to " + std::to_string(count - 1) + ")");
+  }
+}
+
+int Run(const Options& o) {
+  if (KeptPerGroup(o.targetRate) == 0)
+    throw CliError("target rate " + std::to_string(o.targetRate) +
+                   " writes no frame: use 6 or more");
+  std::vector<uint8_t> phases;
+  if (!o.phaseFile.empty()) {
+    phases = ReadPhaseFile(o.phaseFile);
+    if (phases.size() > static_cast<size_t>(o.maxFrames)) {
+      throw CliError("phase file " + o.phaseFile + " holds " + std::to_string(phases.size()) +
+                     " frames, more than the plug-in's capacity of " + std::to_string(o.maxFrames) +
+                     " (--max-frames)");
+    }
+  }
+  for (const KeyCommand& k : o.keys)
+    CheckFrameInClip(k.frame, o.maxFrames, "key command " + k.text);
+
+  std::FILE* inputFile = nullptr;
+  std::unique_ptr<FrameSource> source = OpenSource(o, &inputFile);
+  const StreamFormat& format = source->Format();
+
+  Edit edit;
+  FrameWindow window(format.FrameBytes(), 2);
+  std::vector<bool> marks;
+  for (int32_t f : o.dropPreferred) {
+    if (static_cast<size_t>(f) >= marks.size()) marks.resize(static_cast<size_t>(f) + 1);
+    marks[static_cast<size_t>(f)] = true;
+  }
+  edit.window = &window;
+  edit.maxFrames = o.maxFrames;
+  edit.dropPreferred = &marks;
+  const std::unique_ptr<PluginBackend> backend = OpenPlugin(o, edit);
+  PluginBackend& plugin = *backend;
+
+  StreamFormat outFormat = format;
+  outFormat.rate = OutputRate(format.rate, o.targetRate);
+  std::unique_ptr<OutputFile> out;
+  std::unique_ptr<Y4mWriter> writer;
+  if (!o.output.empty()) {
+    out = std::make_unique<OutputFile>(o.output);
+    writer = std::make_unique<Y4mWriter>(out->File(), out->Name(), outFormat);
+  }
+  std::unique_ptr<ContactSheet> sheet;
+  if (!o.sheet.empty()) sheet = std::make_unique<ContactSheet>(format, o.sheetFirst, o.sheetCount);
+
+  try {
+    const bool topFirst = o.fieldOrder == FieldOrder::kTopFirst;
+    std::vector<uint8_t> picture(format.FrameBytes());
+    plugin.Startup();
+    plugin.Send(host::MsgEditOpened, 0);
+    if (!o.phaseFile.empty()) plugin.RestorePhases(phases);
+    bool haveFirst = false;
+    if (!o.keys.empty()) {
+      // The editor shows the first frame once the edit is open, which tells the plug-in that
+      // its table is in use; only then do the keys act. The redraw that a key asks for is
+      // not needed: every frame is rendered afresh below.
+      haveFirst = window.Advance(*source);
+      if (!haveFirst) throw CliError("the clip has no frames");
+      plugin.Render(0, picture.data(), format.width, format.height, topFirst);
+      for (const KeyCommand& k : o.keys) {
+        if (k.virtualKey == 0)
+          plugin.Send(WM_COMMAND, host::ResetButtonId);
+        else
+          plugin.PressKey(k.frame, k.virtualKey, k.ctrl);
+      }
+    }
+
+    Progress progress(!o.quiet && IsTerminal(stderr));
+    int64_t written = 0;
+    for (int32_t frame = 0;; ++frame) {
+      if (!(frame == 0 && haveFirst) && !window.Advance(*source)) break;
+      if (window.Count() > o.maxFrames) {
+        throw CliError("the clip has more than " + std::to_string(o.maxFrames) +
+                       " frames, the most an edit may hold (raise --max-frames)");
+      }
+      edit.frameCount = window.Count();
+      edit.currentFrame = frame;
+      plugin.Render(frame, picture.data(), format.width, format.height, topFirst);
+      const bool kept = plugin.KeepForSave(frame, frame, o.targetRate);
+      if (kept && writer) writer->Write(picture.data());
+      if (sheet && sheet->Covers(frame)) {
+        sheet->AddSource(frame, window.Frame(frame));
+        sheet->AddOutput(frame, picture.data(), kept ? written : -1);
+      }
+      written += kept;
+      progress.Update(frame + 1, written);
+    }
+    progress.Finish();
+
+    const int32_t count = window.Count();
+    if (count == 0) throw CliError("the clip has no frames");
+    for (const KeyCommand& k : o.keys) CheckFrameInClip(k.frame, count, "key command " + k.text);
+    for (int32_t f : o.dropPreferred) CheckFrameInClip(f, count, "--drop-preferred");
+    if (o.sheetRangeGiven) CheckFrameInClip(o.sheetFirst, count, "--sheet-frames");
+    if (edit.missedFetches != 0)
+      throw CliError("the plug-in asked for source frames this host no longer held");
+
+    // The edit's length is known only now that the stream has ended, so the phases are
+    // stored after the last frame.
+    if (!o.storePhases.empty()) {
+      std::vector<uint8_t> block;
+      if (!plugin.StorePhases(&block)) throw CliError("the plug-in stored no phases");
+      WriteWholeFile(o.storePhases, block.data(), block.size());
+    }
+    plugin.Send(host::MsgEditClosed, 0);
+    plugin.Shutdown();
+    if (writer) writer->Finish();
+    if (out) out->Commit();
+    if (sheet) sheet->Save(o.sheet);
+    if (inputFile != nullptr && inputFile != stdin) std::fclose(inputFile);
+
+    if (!o.quiet) {
+      std::fprintf(stderr,
+                   "velbrin-cli: %d frames in, %lld frames out at %lld:%lld fps (target rate %d), "
+                   "%.2f s\n",
+                   count, static_cast<long long>(written),
+                   static_cast<long long>(outFormat.rate.num),
+                   static_cast<long long>(outFormat.rate.den), o.targetRate, progress.Seconds());
+    }
+  } catch (const CliError& e) {
+    if (out && out->IsStdout()) {
+      throw CliError(std::string(e.what()) +
+                     " (what was written to standard output is incomplete)");
+    }
+    throw;
+  }
+  return 0;
+}
+
+}  // namespace
+
+int Main(int argc, const char* const* argv) {
+  try {
+    const Options options = ParseOptions(argc, argv);
+    if (options.help) {
+      std::fputs(Usage(kUsageLine).c_str(), stdout);
+      return 0;
+    }
+    return Run(options);
+  } catch (const CliError& e) {
+    std::fflush(stdout);
+    std::fprintf(stderr, "velbrin-cli: error: %s\n", e.what());
+    return 1;
+  } catch (const std::bad_alloc&) {
+    std::fprintf(stderr, "velbrin-cli: error: out of memory\n");
+    return 1;
+  }
+}
+
+}  // namespace cli

@@ -1,0 +1,55 @@
+// What velbrin-cli needs of the operating system beyond standard C++: a thread beside the main
+// one, a signal to hand frames across, and a few things about files. One implementation for
+// Windows and one for POSIX systems; everything else in the program is the same on both.
+#pragma once
+
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace cli {
+
+// A flag one thread raises and another waits for. Wait lowers it again, so each Set lets one
+// Wait through; a Set on a raised flag changes nothing.
+class Signal {
+ public:
+  explicit Signal(bool raised);
+  ~Signal();
+  Signal(const Signal&) = delete;
+  Signal& operator=(const Signal&) = delete;
+
+  void Set();
+  void Wait();
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
+
+// Runs `body` on a thread of its own; Join waits for its end. Throws CliError(`failure`) when
+// no thread can be had. The body must not throw.
+class Thread {
+ public:
+  Thread(std::function<void()> body, const std::string& failure);
+  ~Thread();  // joins
+  Thread(const Thread&) = delete;
+  Thread& operator=(const Thread&) = delete;
+
+  void Join();
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
+
+// Standard input or output carries clips byte for byte.
+void UseBinaryMode(std::FILE* stream);
+
+// True when `stream` is a terminal, where progress is worth showing and a clip is not.
+bool IsTerminal(std::FILE* stream);
+
+// Puts `from` in the place of `to`, replacing what was there.
+bool MoveIntoPlace(const std::string& from, const std::string& to);
+
+}  // namespace cli

@@ -1,0 +1,71 @@
+#define NOMINMAX
+#define WIN32_LEAN_AND_MEAN
+#include <fcntl.h>
+#include <io.h>
+#include <process.h>
+#include <windows.h>
+
+#include "cli/cli_error.h"
+#include "cli/system.h"
+
+// The cross compiler's thread model is Win32's own, which gives std::thread no support, so
+// the program uses the system's events and threads directly.
+namespace cli {
+
+struct Signal::State {
+  HANDLE event;
+};
+
+Signal::Signal(bool raised)
+    : state_(new State{CreateEventW(nullptr, FALSE, raised ? TRUE : FALSE, nullptr)}) {
+  if (state_->event == nullptr) throw CliError("cannot create an event to hand frames over");
+}
+
+Signal::~Signal() { CloseHandle(state_->event); }
+
+void Signal::Set() { SetEvent(state_->event); }
+
+void Signal::Wait() { WaitForSingleObject(state_->event, INFINITE); }
+
+struct Thread::State {
+  std::function<void()> body;
+  HANDLE thread = nullptr;
+
+  static unsigned __stdcall Run(void* state) {
+    static_cast<State*>(state)->body();
+    return 0;
+  }
+};
+
+Thread::Thread(std::function<void()> body, const std::string& failure) : state_(new State) {
+  state_->body = std::move(body);
+  state_->thread =
+      reinterpret_cast<HANDLE>(_beginthreadex(nullptr, 0, &State::Run, state_.get(), 0, nullptr));
+  if (state_->thread == nullptr) throw CliError(failure);
+}
+
+Thread::~Thread() { Join(); }
+
+void Thread::Join() {
+  if (state_->thread == nullptr) return;
+  WaitForSingleObject(state_->thread, INFINITE);
+  CloseHandle(state_->thread);
+  state_->thread = nullptr;
+}
+
+void UseBinaryMode(std::FILE* stream) { _setmode(_fileno(stream), _O_BINARY); }
+
+// A console, not merely a character device: NUL is one of those too.
+bool IsTerminal(std::FILE* stream) {
+  DWORD mode = 0;
+  const DWORD which = stream == stdout   ? STD_OUTPUT_HANDLE
+                      : stream == stderr ? STD_ERROR_HANDLE
+                                         : STD_INPUT_HANDLE;
+  return GetConsoleMode(GetStdHandle(which), &mode) != 0;
+}
+
+bool MoveIntoPlace(const std::string& from, const std::string& to) {
+  return MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
+}
+
+}  // namespace cli
