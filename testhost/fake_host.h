@@ -40,15 +40,22 @@ struct FakeHost {
   std::vector<int32_t> marked;          // frames that FetchFrameStatus reports as dropPreferred
   SourceShape sourceShape;              // of the pictures FetchSourceImage hands out
   std::vector<int32_t> missingOffsets;  // FetchSourceImage answers null for these
+  Rows previousRows = Rows::kAll;       // the rows of a picture of offset -1 it may read
+  Rows currentRows = Rows::kAll;        // and of offset 0
   std::vector<ServiceCall> calls;       // every service call since the last ForgetCalls
   std::vector<GuardedBytes> pictures;   // handed out since the last ForgetCalls, read-only
 };
 
 extern FakeHost fakeHost;
 
-// The editor's service table, for byte 96 of the record handed to callbacks. Slots the
-// plug-in has no business with record a call to Service::kUnknown.
-const void* ServiceTable();
+// The services themselves; a back-end puts them behind the addresses of its service table.
+// Slots the plug-in has no business with record a call to Service::kUnknown.
+int32_t AnswerCurrentFrame(uint32_t edit);
+int32_t AnswerFrameCount(uint32_t edit);
+void AnswerFrameStatus(uint32_t edit, int32_t frame, uint8_t* record);
+void AnswerSystemInfo(uint32_t edit, uint8_t* record);
+const uint8_t* AnswerSourceImage(uint32_t edit, int32_t frame, int32_t offset);
+void AnswerUnknownService(int32_t offset);
 
 void ForgetCalls();
 std::vector<ServiceCall> CallsTo(Service service);
@@ -57,9 +64,5 @@ size_t CountCalls(Service service);
 // Byte `byte` of row `row` of the source picture of `frame`: neighbouring frames, rows and
 // bytes all differ, so any mix-up shows in the output.
 uint8_t SourceByte(int32_t frame, int32_t row, int32_t byte);
-
-// Ctrl as GetKeyState sees it on this thread.
-void SetCtrlHeld(bool held);
-bool CtrlHeld();
 
 }  // namespace testhost

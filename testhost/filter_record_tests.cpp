@@ -1,52 +1,23 @@
 // The module and the record GetFilterTable hands out, read the way the editor reads them.
-#include <windows.h>
-
 #include <cctype>
 #include <cstring>
+#include <iterator>
 #include <set>
 #include <string>
 
+#include "backend.h"
 #include "harness.h"
 #include "host_layout.h"
+#include "pe_image.h"
 #include "plugin.h"
 #include "test_cases.h"
 
 namespace testhost {
 namespace {
 
-const IMAGE_NT_HEADERS32& Headers() {
-  const auto* base = reinterpret_cast<const uint8_t*>(plugin.module);
-  const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
-  return *reinterpret_cast<const IMAGE_NT_HEADERS32*>(base + dos->e_lfanew);
-}
+pe::Image Module() { return pe::Image(plugin.base); }
 
-const uint8_t* ImageAt(uint32_t rva) {
-  return reinterpret_cast<const uint8_t*>(plugin.module) + rva;
-}
-
-uint32_t ImageBase() { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(plugin.module)); }
-
-bool InImage(uint32_t address) {
-  return address >= ImageBase() && address - ImageBase() < Headers().OptionalHeader.SizeOfImage;
-}
-
-DWORD Protection(uint32_t address) {
-  MEMORY_BASIC_INFORMATION info = {};
-  VirtualQuery(reinterpret_cast<const void*>(static_cast<uintptr_t>(address)), &info, sizeof info);
-  return info.Protect & 0xFF;
-}
-
-bool Executable(uint32_t address) {
-  const DWORD p = Protection(address);
-  return p == PAGE_EXECUTE || p == PAGE_EXECUTE_READ || p == PAGE_EXECUTE_READWRITE ||
-         p == PAGE_EXECUTE_WRITECOPY;
-}
-
-bool Writable(uint32_t address) {
-  const DWORD p = Protection(address);
-  return p == PAGE_READWRITE || p == PAGE_WRITECOPY || p == PAGE_EXECUTE_READWRITE ||
-         p == PAGE_EXECUTE_WRITECOPY;
-}
+bool InImage(uint32_t address) { return Module().Contains(address); }
 
 const char* StringAt(uint32_t address) {
   return reinterpret_cast<const char*>(static_cast<uintptr_t>(address));
@@ -56,50 +27,35 @@ const char* StringAt(uint32_t address) {
 void CheckText(uint32_t address, const std::wstring& expected, size_t expectedBytes,
                const std::string& what) {
   if (!Check(InImage(address), what + " does not lie in the module")) return;
-  const char* text = StringAt(address);
-  const int bytes = lstrlenA(text);
-  CheckEq(bytes, static_cast<int64_t>(expectedBytes), what + ": bytes before the NUL");
-  wchar_t decoded[128] = {};
-  const int chars = MultiByteToWideChar(932, MB_ERR_INVALID_CHARS, text, bytes, decoded, 127);
-  Check(chars > 0 && std::wstring(decoded, static_cast<size_t>(chars)) == expected,
+  const std::string text = StringAt(address);
+  CheckEq(static_cast<int64_t>(text.size()), static_cast<int64_t>(expectedBytes),
+          what + ": bytes before the NUL");
+  Check(DecodeCodePage932(text) == expected,
         what + " does not decode from code page 932 to the expected text");
   // And the other way round: the expected text in code page 932 is exactly these bytes.
-  char encoded[256] = {};
-  const int encodedBytes =
-      WideCharToMultiByte(932, 0, expected.c_str(), static_cast<int>(expected.size()), encoded,
-                          sizeof encoded, nullptr, nullptr);
-  Check(encodedBytes == bytes && std::memcmp(encoded, text, static_cast<size_t>(bytes)) == 0,
+  Check(EncodeCodePage932(expected) == text,
         what + " differs from the code page 932 bytes of the expected text");
 }
 
 void ExportsOnlyGetFilterTable() {
-  FARPROC byName = GetProcAddress(plugin.module, "GetFilterTable");
-  FARPROC byOrdinal = GetProcAddress(plugin.module, MAKEINTRESOURCEA(1));
-  Check(byName != nullptr, "no export named GetFilterTable");
-  Check(byName == byOrdinal, "ordinal 1 is not GetFilterTable");
-  const IMAGE_DATA_DIRECTORY& dir =
-      Headers().OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_EXPORT];
-  if (!Check(dir.VirtualAddress != 0, "no export directory")) return;
-  const auto& exports =
-      *reinterpret_cast<const IMAGE_EXPORT_DIRECTORY*>(ImageAt(dir.VirtualAddress));
-  CheckEq(exports.NumberOfFunctions, 1, "exported functions");
-  CheckEq(exports.NumberOfNames, 1, "exported names");
-  CheckEq(exports.Base, 1, "first ordinal");
-  Check(std::strcmp(reinterpret_cast<const char*>(ImageAt(exports.Name)), "Velbrin.qvf") == 0,
-        std::string("export directory names the module ") +
-            reinterpret_cast<const char*>(ImageAt(exports.Name)));
+  const uint32_t byName = ExportByName("GetFilterTable");
+  Check(byName != 0, "no export named GetFilterTable");
+  Check(byName == ExportByOrdinal(1), "ordinal 1 is not GetFilterTable");
+  if (!Check(Module().DataDirectory(pe::kExportDirectory).rva != 0, "no export directory")) return;
+  const pe::ExportDirectory exports = Module().Exports();
+  CheckEq(exports.functions, 1, "exported functions");
+  CheckEq(exports.names, 1, "exported names");
+  CheckEq(exports.base, 1, "first ordinal");
+  const char* name = reinterpret_cast<const char*>(Module().At(exports.name));
+  Check(std::strcmp(name, "Velbrin.qvf") == 0,
+        std::string("export directory names the module ") + name);
 }
 
 // No resources, and nothing loaded at run time from the compiler's own libraries.
 void CarriesNoResourcesOrToolchainImports() {
-  const auto& dirs = Headers().OptionalHeader.DataDirectory;
-  CheckEq(dirs[IMAGE_DIRECTORY_ENTRY_RESOURCE].Size, 0, "resource directory size");
-  const IMAGE_DATA_DIRECTORY& imports = dirs[IMAGE_DIRECTORY_ENTRY_IMPORT];
-  if (imports.VirtualAddress == 0) return;
-  for (auto* entry =
-           reinterpret_cast<const IMAGE_IMPORT_DESCRIPTOR*>(ImageAt(imports.VirtualAddress));
-       entry->Name != 0; ++entry) {
-    std::string name = reinterpret_cast<const char*>(ImageAt(entry->Name));
+  CheckEq(Module().DataDirectory(pe::kResourceDirectory).size, 0, "resource directory size");
+  for (const char* imported : Module().ImportedModules()) {
+    std::string name = imported;
     for (char& ch : name) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
     const bool toolchain = name.find("libgcc") != std::string::npos ||
                            name.find("libstdc++") != std::string::npos ||
@@ -109,16 +65,14 @@ void CarriesNoResourcesOrToolchainImports() {
 }
 
 void SameRecordOnEveryCall() {
-  auto get = reinterpret_cast<GetFilterTableFn>(
-      reinterpret_cast<void*>(GetProcAddress(plugin.module, "GetFilterTable")));
-  const void* first = get();
-  const void* second = get();
+  const uint32_t get = ExportByName("GetFilterTable");
+  const uint32_t first = CallModule("GetFilterTable", get, {});
+  const uint32_t second = CallModule("GetFilterTable", get, {});
   Check(first == second, "GetFilterTable returned two addresses");
-  Check(first == plugin.record, "GetFilterTable returned another address than at load");
-  const auto address = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(first));
-  Check(InImage(address) && InImage(address + filter_table::kBytes - 1),
+  Check(first == Address(plugin.record), "GetFilterTable returned another address than at load");
+  Check(InImage(first) && InImage(first + filter_table::kBytes - 1),
         "the record does not lie in the module");
-  Check(Writable(address), "the record is not in writable memory");
+  Check(IsWritable(first), "the record is not in writable memory");
 }
 
 void RecordWordsAsPublished() {
@@ -130,7 +84,7 @@ void RecordWordsAsPublished() {
     const uint32_t word = WordAt(plugin.record, offset);
     const std::string what = "word at byte " + std::to_string(offset) + " (" + Hex(word) + ")";
     if (callbacks.count(offset) != 0) {
-      Check(InImage(word) && Executable(word), what + ": callback not in the module's code");
+      Check(InImage(word) && IsExecutable(word), what + ": callback not in the module's code");
       callbackTargets.insert(word);
     } else if (addresses.count(offset) != 0) {
       Check(InImage(word), what + ": address not in the module");
@@ -148,7 +102,7 @@ void RecordWordsAsPublished() {
 // Each array is one element of its own, outside the record.
 void CheckItemArrays() {
   using namespace filter_table;
-  const uint32_t record = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(plugin.record));
+  const uint32_t record = Address(plugin.record);
   for (uint32_t slot : kArraySlots) {
     const uint32_t array = WordAt(plugin.record, slot);
     Check(InImage(array) && InImage(array + 3),

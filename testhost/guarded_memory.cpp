@@ -1,57 +1,35 @@
 #include "guarded_memory.h"
 
-#include <windows.h>
+#include <algorithm>
 
-#include <cstring>
-#include <utility>
+#include "host_layout.h"
 
 namespace testhost {
-namespace {
 
-size_t PageSize() {
-  SYSTEM_INFO info;
-  GetSystemInfo(&info);
-  return info.dwPageSize;
+uint32_t Address(const void* pointer) {
+  return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(pointer));
 }
 
-}  // namespace
-
-GuardedBytes::GuardedBytes(size_t size, uint8_t fill) : size_(size) {
-  const size_t page = PageSize();
-  const size_t usable = (size + page - 1) / page * page;
-  region_ = VirtualAlloc(nullptr, usable + page, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
-  if (region_ == nullptr) return;
-  auto* first = static_cast<uint8_t*>(region_);
-  DWORD old = 0;
-  VirtualProtect(first + usable, page, PAGE_NOACCESS, &old);
-  data_ = first + usable - size;
-  std::memset(first, fill, usable);
-}
-
-GuardedBytes::GuardedBytes(GuardedBytes&& other) noexcept
-    : region_(std::exchange(other.region_, nullptr)),
-      data_(std::exchange(other.data_, nullptr)),
-      size_(std::exchange(other.size_, 0)) {}
-
-GuardedBytes& GuardedBytes::operator=(GuardedBytes&& other) noexcept {
-  if (this != &other) {
-    if (region_ != nullptr) VirtualFree(region_, 0, MEM_RELEASE);
-    region_ = std::exchange(other.region_, nullptr);
-    data_ = std::exchange(other.data_, nullptr);
-    size_ = std::exchange(other.size_, 0);
+std::vector<Span> PictureRows(int32_t width, int32_t height, int32_t pitch, Rows rows,
+                              Access access) {
+  std::vector<Span> spans;
+  const size_t rowBytes =
+      static_cast<size_t>(std::max(width, 0)) * static_cast<size_t>(kBytesPerPixel);
+  const size_t stride =
+      static_cast<size_t>(std::max(pitch, 0)) * static_cast<size_t>(kBytesPerPixel);
+  if (rowBytes == 0 || rows == Rows::kNone) return spans;
+  for (size_t r = 0; r < static_cast<size_t>(std::max(height, 0)); ++r) {
+    const bool even = r % 2 == 0;
+    if (rows == Rows::kAll || (rows == Rows::kEven) == even)
+      spans.push_back({r * stride, r * stride + rowBytes, access});
   }
-  return *this;
+  return spans;
 }
 
-void GuardedBytes::MakeReadOnly() {
-  const auto* first = static_cast<const uint8_t*>(region_);
-  if (first == nullptr || data_ == end()) return;
-  DWORD old = 0;
-  VirtualProtect(region_, static_cast<size_t>(end() - first), PAGE_READONLY, &old);
-}
-
-GuardedBytes::~GuardedBytes() {
-  if (region_ != nullptr) VirtualFree(region_, 0, MEM_RELEASE);
+std::vector<Span> RecordWords(std::initializer_list<uint32_t> offsets) {
+  std::vector<Span> spans;
+  for (uint32_t offset : offsets) spans.push_back({offset, offset + 4, Access::kRead});
+  return spans;
 }
 
 }  // namespace testhost

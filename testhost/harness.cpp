@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "fault_guard.h"
+#include "backend.h"
 
 namespace testhost {
 namespace {
@@ -51,9 +51,9 @@ int RunCases(std::span<const std::span<const TestCase>> groups, void (*afterEach
       std::printf("[ RUN      ] %s\n", c.name);
       std::fflush(stdout);
       failures.clear();
-      Fault fault;
-      if (!RunGuarded(c.run, fault))
-        failures.push_back(Describe(fault));
+      std::string fault;
+      if (!RunCase(c.run, fault))
+        failures.push_back(fault);
       else if (afterEach != nullptr)
         afterEach();
       if (failures.empty()) {

@@ -27,8 +27,8 @@ bool CheckEq(int64_t actual, int64_t expected, const std::string& what,
 
 std::string Hex(uint32_t value);
 
-// Runs every case under the fault guard, then `afterEach` unless the case faulted; prints
-// the summary line and returns the number of failed cases.
+// Runs every case under the back-end's fault guard, then `afterEach` unless the case faulted;
+// prints the summary line and returns the number of failed cases.
 int RunCases(std::span<const std::span<const TestCase>> groups, void (*afterEach)());
 
 }  // namespace testhost

@@ -3,6 +3,7 @@
 // records of 32-bit little-endian words; the order of every list mirrors the record it names.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace testhost {
@@ -87,5 +88,7 @@ constexpr uint32_t kDelete = 0x2E;
 
 // " 周期:" in code page 932, the title suffix before the number.
 constexpr uint8_t kTitlePrefix[] = {0x20, 0x8E, 0xFC, 0x8A, 0xFA, 0x3A};
+// The room the editor's title buffer has after its text.
+constexpr size_t kTitleRoom = 10;
 
 }  // namespace testhost

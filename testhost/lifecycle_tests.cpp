@@ -30,7 +30,7 @@ void StartupTakesCapacityFromSystemInfo() {
   std::vector<uint8_t> block(1001, 0xEE);
   int32_t length = 0;
   WriteTable({});
-  CheckEq(StoreProjectData(kEdit, block.data(), &length), 1, "StoreProjectData result");
+  CheckEq(StoreProjectData(kEdit, block, &length), 1, "StoreProjectData result");
   CheckEq(length, 1000, "length of the block, capacity from byte 28");
   Check(std::vector<uint8_t>(block.begin(), block.begin() + 1000) == std::vector<uint8_t>(1000, 0),
         "entries after Startup are not all 0");
@@ -117,7 +117,7 @@ void GatedUntilFirstRenderOrRestore() {
   int32_t length = kUntouched;
   std::vector<uint8_t> block(16, 0xEE);
   fakeHost.frameCount = 16;
-  CheckEq(StoreProjectData(kEdit, block.data(), &length), 0, "StoreProjectData result");
+  CheckEq(StoreProjectData(kEdit, block, &length), 0, "StoreProjectData result");
   CheckEq(length, kUntouched, "length word");
   Check(block == std::vector<uint8_t>(16, 0xEE), "StoreProjectData wrote into the buffer");
   CheckEq(static_cast<int64_t>(fakeHost.calls.size()), 0, "service calls of StoreProjectData");

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "backend.h"
 #include "fake_host.h"
 #include "harness.h"
 #include "host_layout.h"

@@ -1,7 +1,9 @@
 #include "plugin.h"
 
+#include <algorithm>
 #include <cstring>
 
+#include "backend.h"
 #include "fake_host.h"
 #include "harness.h"
 
@@ -11,21 +13,24 @@ LoadedPlugin plugin;
 
 namespace {
 
-template <typename Function>
-Function Slot(uint32_t offset) {
-  return reinterpret_cast<Function>(static_cast<uintptr_t>(WordAt(plugin.hostCopy, offset)));
-}
+uint32_t Slot(uint32_t offset) { return WordAt(plugin.hostCopy.data(), offset); }
+
+uint32_t Filter() { return Address(plugin.hostCopy.data()); }
 
 bool TakeRecord() {
-  auto get = reinterpret_cast<GetFilterTableFn>(
-      reinterpret_cast<void*>(GetProcAddress(plugin.module, "GetFilterTable")));
-  if (get == nullptr) return false;
-  plugin.record = static_cast<const uint8_t*>(get());
+  const uint32_t get = ExportByName("GetFilterTable");
+  if (get == 0) return false;
+  const uint32_t record = CallModule("GetFilterTable", get, {});
+  plugin.record = reinterpret_cast<const uint8_t*>(static_cast<uintptr_t>(record));
   if (plugin.record == nullptr) return false;
+  plugin.base = ModuleBase();
   std::memcpy(plugin.snapshot, plugin.record, filter_table::kBytes);
-  std::memcpy(plugin.hostCopy, plugin.record, filter_table::kBytes);
-  const auto services = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(ServiceTable()));
-  std::memcpy(plugin.hostCopy + filter_table::kServices, &services, sizeof services);
+  // Callbacks get the editor's copy, of which the plug-in may use the service table only.
+  plugin.hostCopy = GuardedBytes(filter_table::kBytes, 0, "filter record copy");
+  std::memcpy(plugin.hostCopy.data(), plugin.record, filter_table::kBytes);
+  const uint32_t services = Address(ServiceTable());
+  std::memcpy(plugin.hostCopy.data() + filter_table::kServices, &services, sizeof services);
+  plugin.hostCopy.Grant(RecordWords({filter_table::kServices}));
   return true;
 }
 
@@ -34,14 +39,8 @@ bool sessionOpen = false;
 }  // namespace
 
 bool LoadPlugin(const std::string& path, std::string& error) {
-  char full[MAX_PATH];
-  const DWORD length = GetFullPathNameA(path.c_str(), MAX_PATH, full, nullptr);
-  plugin.path = length > 0 && length < MAX_PATH ? full : path;
-  plugin.module = LoadLibraryA(plugin.path.c_str());
-  if (plugin.module == nullptr) {
-    error = "LoadLibrary(" + plugin.path + ") failed, error " + std::to_string(GetLastError());
-    return false;
-  }
+  plugin.path = path;
+  if (!LoadModule(path, error)) return false;
   if (!TakeRecord()) {
     error = "GetFilterTable is missing or returned null";
     return false;
@@ -51,9 +50,14 @@ bool LoadPlugin(const std::string& path, std::string& error) {
 
 bool ReloadPlugin() {
   if (sessionOpen) Shutdown();
-  if (plugin.module != nullptr) FreeLibrary(plugin.module);
-  plugin.module = LoadLibraryA(plugin.path.c_str());
-  return plugin.module != nullptr && TakeRecord();
+  return ReloadModule() && TakeRecord();
+}
+
+void UnloadPlugin() {
+  if (sessionOpen) Shutdown();
+  UnloadModule();
+  plugin.record = nullptr;
+  plugin.hostCopy = GuardedBytes();
 }
 
 uint32_t WordAt(const void* record, uint32_t offset) {
@@ -62,45 +66,116 @@ uint32_t WordAt(const void* record, uint32_t offset) {
   return word;
 }
 
+GuardedBytes EditorProcessingRecord(const uint32_t* words) {
+  using namespace processing_record;
+  GuardedBytes record(kWords * 4, 0, "processing record");
+  std::memcpy(record.data(), words, kWords * 4);
+  record.Grant(RecordWords({kFlags, kPicture, kWidth, kHeight, kPitch, kFrameNumber, kEditHandle}));
+  return record;
+}
+
+int32_t RenderOnePixel(int32_t frame) {
+  const SourceShape shape = fakeHost.sourceShape;
+  fakeHost.sourceShape = {1, 1, 1};
+  GuardedBytes pixel(kBytesPerPixel, 0, "output picture");
+  pixel.Grant(PictureRows(1, 1, 1, Rows::kAll, Access::kWrite));
+  uint32_t processing[processing_record::kWords] = {};
+  using namespace processing_record;
+  processing[kPicture / 4] = Address(pixel.data());
+  processing[kWidth / 4] = 1;
+  processing[kHeight / 4] = 1;
+  processing[kPitch / 4] = 1;
+  processing[kFrameNumber / 4] = static_cast<uint32_t>(frame);
+  processing[kEditHandle / 4] = kEdit;
+  const int32_t result = RenderFrame(processing);
+  fakeHost.sourceShape = shape;
+  return result;
+}
+
 int32_t Startup() {
-  const int32_t result = Slot<StartupFn>(filter_table::kStartup)(plugin.hostCopy);
+  const auto result =
+      static_cast<int32_t>(CallModule("Startup", Slot(filter_table::kStartup), {Filter()}));
   sessionOpen = true;
   return result;
 }
 
 int32_t Shutdown() {
   sessionOpen = false;
-  return Slot<ShutdownFn>(filter_table::kShutdown)(plugin.hostCopy);
+  return static_cast<int32_t>(CallModule("Shutdown", Slot(filter_table::kShutdown), {Filter()}));
 }
 
 int32_t RenderFrame(uint32_t* processing) {
-  return Slot<RenderFrameFn>(filter_table::kRenderFrame)(plugin.hostCopy, processing);
+  GuardedBytes record = EditorProcessingRecord(processing);
+  const auto result = static_cast<int32_t>(CallModule(
+      "RenderFrame", Slot(filter_table::kRenderFrame), {Filter(), Address(record.data())}));
+  std::memcpy(processing, record.data(), processing_record::kWords * 4);
+  return result;
 }
 
 int32_t KeepFrameForSave(uint32_t edit, int32_t saveIndex, int32_t frame, int32_t targetRate) {
-  return Slot<KeepFrameForSaveFn>(filter_table::kKeepFrameForSave)(plugin.hostCopy, edit, saveIndex,
-                                                                   frame, targetRate);
+  return static_cast<int32_t>(
+      CallModule("KeepFrameForSave", Slot(filter_table::kKeepFrameForSave),
+                 {Filter(), edit, static_cast<uint32_t>(saveIndex), static_cast<uint32_t>(frame),
+                  static_cast<uint32_t>(targetRate)}));
 }
 
 int32_t RestoreProjectData(uint32_t edit, const void* block, uint32_t length) {
-  return Slot<RestoreProjectDataFn>(filter_table::kRestoreProjectData)(plugin.hostCopy, edit, block,
-                                                                       length);
+  GuardedBytes bytes;
+  if (block != nullptr) {
+    bytes = GuardedBytes(length, 0, "project data block");
+    std::memcpy(bytes.data(), block, length);
+    bytes.MakeReadOnly();
+  }
+  return static_cast<int32_t>(
+      CallModule("RestoreProjectData", Slot(filter_table::kRestoreProjectData),
+                 {Filter(), edit, block == nullptr ? 0 : Address(bytes.data()), length}));
 }
 
-int32_t StoreProjectData(uint32_t edit, void* buffer, int32_t* length) {
-  return Slot<StoreProjectDataFn>(filter_table::kStoreProjectData)(plugin.hostCopy, edit, buffer,
-                                                                   length);
+namespace {
+
+int32_t StoreInto(uint32_t edit, GuardedBytes* buffer, int32_t* length) {
+  GuardedBytes word(sizeof *length, 0, "project data length word");
+  std::memcpy(word.data(), length, sizeof *length);
+  word.Grant({{0, sizeof *length, Access::kWrite}});
+  const auto result = static_cast<int32_t>(CallModule(
+      "StoreProjectData", Slot(filter_table::kStoreProjectData),
+      {Filter(), edit, buffer == nullptr ? 0 : Address(buffer->data()), Address(word.data())}));
+  std::memcpy(length, word.data(), sizeof *length);
+  return result;
 }
 
-int32_t AppendTitleStatus(uint32_t edit, int32_t frame, char* title) {
-  return Slot<AppendTitleStatusFn>(filter_table::kAppendTitleStatus)(plugin.hostCopy, edit, frame,
-                                                                     title);
+}  // namespace
+
+int32_t StoreProjectData(uint32_t edit, std::span<uint8_t> buffer, int32_t* length) {
+  GuardedBytes bytes(buffer.size(), 0, "project data buffer");
+  std::copy(buffer.begin(), buffer.end(), bytes.data());
+  bytes.Grant({{0, buffer.size(), Access::kWrite}});
+  const int32_t result = StoreInto(edit, &bytes, length);
+  std::copy(bytes.data(), bytes.end(), buffer.begin());
+  return result;
+}
+
+int32_t StoreProjectData(uint32_t edit, std::nullptr_t, int32_t* length) {
+  return StoreInto(edit, nullptr, length);
+}
+
+int32_t AppendTitleStatus(uint32_t edit, int32_t frame, std::span<char> title) {
+  GuardedBytes bytes(title.size(), 0, "title");
+  std::copy(title.begin(), title.end(), bytes.data());
+  const size_t text =
+      static_cast<size_t>(std::find(title.begin(), title.end(), '\0') - title.begin());
+  bytes.Grant({{0, std::min(text + kTitleRoom, title.size()), Access::kReadWrite}});
+  const auto result = static_cast<int32_t>(
+      CallModule("AppendTitleStatus", Slot(filter_table::kAppendTitleStatus),
+                 {Filter(), edit, static_cast<uint32_t>(frame), Address(bytes.data())}));
+  std::copy(bytes.data(), bytes.end(), title.begin());
+  return result;
 }
 
 int32_t HandleMessage(uint32_t message, uint32_t first, uint32_t second, uint32_t edit) {
   constexpr uint32_t kWindow = 0x00010042;
-  return Slot<HandleMessageFn>(filter_table::kHandleMessage)(kWindow, message, first, second, edit,
-                                                             plugin.hostCopy);
+  return static_cast<int32_t>(CallModule("HandleMessage", Slot(filter_table::kHandleMessage),
+                                         {kWindow, message, first, second, edit, Filter()}));
 }
 
 void StartSession(int32_t maxFrames) {
@@ -115,30 +190,19 @@ void StartSession(int32_t maxFrames) {
 
 std::vector<uint8_t> ReadTable(int32_t count) {
   const std::vector<ServiceCall> calls = fakeHost.calls;
-  const SourceShape shape = fakeHost.sourceShape;
   const int32_t frameCount = fakeHost.frameCount;
 
-  fakeHost.sourceShape = {1, 1, 1};
-  uint8_t pixel[kBytesPerPixel] = {};
-  uint32_t processing[processing_record::kWords] = {};
-  processing[processing_record::kPicture / 4] =
-      static_cast<uint32_t>(reinterpret_cast<uintptr_t>(pixel));
-  processing[processing_record::kWidth / 4] = 1;
-  processing[processing_record::kHeight / 4] = 1;
-  processing[processing_record::kPitch / 4] = 1;
-  processing[processing_record::kEditHandle / 4] = kEdit;
-  RenderFrame(processing);
+  RenderOnePixel(0);
 
   std::vector<uint8_t> table(static_cast<size_t>(count > 0 ? count : 0));
   fakeHost.frameCount = count;
   int32_t length = -1;
-  const int32_t result = StoreProjectData(kEdit, table.data(), &length);
+  const int32_t result = StoreProjectData(kEdit, table, &length);
   Check(result == 1 && length == count, "StoreProjectData returned " + std::to_string(result) +
                                             " with length " + std::to_string(length) + " reading " +
                                             std::to_string(count) + " entries");
 
   fakeHost.calls = calls;
-  fakeHost.sourceShape = shape;
   fakeHost.frameCount = frameCount;
   return table;
 }
@@ -179,9 +243,10 @@ void CheckRecordsAndServices() {
     Fail("the plug-in changed its own filter record");
   uint8_t expected[filter_table::kBytes];
   std::memcpy(expected, plugin.snapshot, filter_table::kBytes);
-  const auto services = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(ServiceTable()));
+  const uint32_t services = Address(ServiceTable());
   std::memcpy(expected + filter_table::kServices, &services, sizeof services);
-  if (std::memcmp(plugin.hostCopy, expected, filter_table::kBytes) != 0)
+  if (plugin.hostCopy.data() != nullptr &&
+      std::memcmp(plugin.hostCopy.data(), expected, filter_table::kBytes) != 0)
     Fail("the plug-in wrote into the filter record the editor handed it");
 }
 

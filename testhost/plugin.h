@@ -2,59 +2,62 @@
 // record with the editor's services in it, and the callbacks called through that copy's slots.
 #pragma once
 
-#include <windows.h>
-
+#include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
+#include "guarded_memory.h"
 #include "host_layout.h"
 
 namespace testhost {
-
-// The callbacks as the editor calls them: C calling convention, 32-bit arguments.
-using StartupFn = int32_t(__cdecl*)(const void* filter);
-using ShutdownFn = int32_t(__cdecl*)(const void* filter);
-using RenderFrameFn = int32_t(__cdecl*)(const void* filter, void* processing);
-using KeepFrameForSaveFn = int32_t(__cdecl*)(const void* filter, uint32_t edit, int32_t saveIndex,
-                                             int32_t frame, int32_t targetRate);
-using RestoreProjectDataFn = int32_t(__cdecl*)(const void* filter, uint32_t edit, const void* block,
-                                               uint32_t length);
-using StoreProjectDataFn = int32_t(__cdecl*)(const void* filter, uint32_t edit, void* buffer,
-                                             int32_t* length);
-using AppendTitleStatusFn = int32_t(__cdecl*)(const void* filter, uint32_t edit, int32_t frame,
-                                              char* title);
-using HandleMessageFn = int32_t(__cdecl*)(uint32_t window, uint32_t message, uint32_t first,
-                                          uint32_t second, uint32_t edit, const void* filter);
-using GetFilterTableFn = const void*(__cdecl*)();
 
 // The edit handle this editor hands in; the plug-in must pass it back unchanged.
 constexpr uint32_t kEdit = 0x0ED17001;
 
 struct LoadedPlugin {
   std::string path;
-  HMODULE module = nullptr;
-  const uint8_t* record = nullptr;                         // as GetFilterTable returned it
-  uint8_t snapshot[filter_table::kBytes] = {};             // its bytes right after loading
-  alignas(4) uint8_t hostCopy[filter_table::kBytes] = {};  // with the services at byte 96
+  uint32_t base = 0;                            // where the module lies
+  const uint8_t* record = nullptr;              // as GetFilterTable returned it
+  uint8_t snapshot[filter_table::kBytes] = {};  // its bytes right after loading
+  GuardedBytes hostCopy;                        // with the services at byte 96
 };
 
 extern LoadedPlugin plugin;
 
 // Loads the module and takes its record; false with a message when that fails.
 bool LoadPlugin(const std::string& path, std::string& error);
-// FreeLibrary and LoadLibrary again: the module's state starts from scratch.
+// Unloads and loads the module again: its state starts from scratch.
 bool ReloadPlugin();
+// Shutdown if a session is open, then the module and the editor's copy of its record go.
+void UnloadPlugin();
 
 uint32_t WordAt(const void* record, uint32_t offset);
 
+// A processing record in editor memory, holding `words`: only the words the plug-in reads
+// are granted, read-only.
+GuardedBytes EditorProcessingRecord(const uint32_t* words);
+// Renders `frame` into a picture of one pixel from source pictures of one pixel, enough to set
+// tableInUse or to see which pictures the plug-in asks for. Returns RenderFrame's result.
+int32_t RenderOnePixel(int32_t frame);
+
+// The callbacks. What a case hands them is copied into editor memory that grants the plug-in
+// what the editor grants and nothing more, and copied back after the call, so that a case
+// can keep its own buffers in plain arrays and vectors.
 int32_t Startup();
 int32_t Shutdown();
+// The record's words 0, 4, 12, 16, 20, 28 and 60, read-only; the picture at byte 4 must be
+// editor memory already.
 int32_t RenderFrame(uint32_t* processing);
 int32_t KeepFrameForSave(uint32_t edit, int32_t saveIndex, int32_t frame, int32_t targetRate);
+// Exactly `length` bytes of the block, read-only; a null block stays null.
 int32_t RestoreProjectData(uint32_t edit, const void* block, uint32_t length);
-int32_t StoreProjectData(uint32_t edit, void* buffer, int32_t* length);
-int32_t AppendTitleStatus(uint32_t edit, int32_t frame, char* title);
+// The whole buffer and the length word, write-only.
+int32_t StoreProjectData(uint32_t edit, std::span<uint8_t> buffer, int32_t* length);
+int32_t StoreProjectData(uint32_t edit, std::nullptr_t, int32_t* length);
+// The title text and the room after it for the suffix, up to the buffer's end.
+int32_t AppendTitleStatus(uint32_t edit, int32_t frame, std::span<char> title);
 int32_t HandleMessage(uint32_t message, uint32_t first, uint32_t second = 0x2222,
                       uint32_t edit = kEdit);
 

@@ -31,7 +31,7 @@ void StoreLengthAndBlock() {
 
   std::vector<uint8_t> block(300, kCanary);
   length = -1;
-  CheckEq(StoreProjectData(kEdit, block.data(), &length), 1, "result with a buffer");
+  CheckEq(StoreProjectData(kEdit, block, &length), 1, "result with a buffer");
   CheckEq(length, 250, "length with a buffer");
   std::vector<uint8_t> want = DefaultPattern(250);
   want.resize(300, kCanary);
@@ -40,7 +40,7 @@ void StoreLengthAndBlock() {
   // 7 frames of the default pattern: 00 01 02 03 04 00 01.
   fakeHost.frameCount = 7;
   block.assign(8, kCanary);
-  CheckEq(StoreProjectData(kEdit, block.data(), &length), 1, "result for 7 frames");
+  CheckEq(StoreProjectData(kEdit, block, &length), 1, "result for 7 frames");
   CheckEq(length, 7, "length for 7 frames");
   Check(std::vector<uint8_t>(block.begin(), block.begin() + 8) ==
             std::vector<uint8_t>{0, 1, 2, 3, 4, 0, 1, kCanary},
@@ -48,7 +48,7 @@ void StoreLengthAndBlock() {
 
   fakeHost.frameCount = 0;
   block.assign(8, kCanary);
-  CheckEq(StoreProjectData(kEdit, block.data(), &length), 1, "result for 0 frames");
+  CheckEq(StoreProjectData(kEdit, block, &length), 1, "result for 0 frames");
   CheckEq(length, 0, "length for 0 frames");
   Check(block == std::vector<uint8_t>(8, kCanary), "a block of 0 frames wrote bytes");
 }

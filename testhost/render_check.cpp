@@ -30,15 +30,20 @@ void RenderAndCheck(int32_t frame, Build expected, bool fieldOrderSwapped, const
   const size_t size = rows == 0              ? 0
                       : shape.canaryRows > 0 ? rows * stride
                                              : (rows - 1) * stride + rowBytes;
-  GuardedBytes out(size, kCanary);
+  GuardedBytes out(size, kCanary, "output picture");
+  out.Grant(PictureRows(shape.width, shape.height, shape.pitch, Rows::kAll, Access::kWrite));
 
+  // Of the source pictures only the rows this build takes may be read.
   fakeHost.sourceShape = {shape.width, shape.height, shape.pitch};
+  const bool woven = expected == Build::kWoven;
+  fakeHost.previousRows = !woven ? Rows::kNone : fieldOrderSwapped ? Rows::kOdd : Rows::kEven;
+  fakeHost.currentRows = !woven ? Rows::kAll : fieldOrderSwapped ? Rows::kEven : Rows::kOdd;
   uint32_t processing[processing_record::kWords];
   for (uint32_t i = 0; i < processing_record::kWords; ++i) processing[i] = CanaryWord(i);
   using namespace processing_record;
   processing[kFlags / 4] =
       fieldOrderSwapped ? CanaryWord(0) | kFieldOrderSwapped : CanaryWord(0) & ~kFieldOrderSwapped;
-  processing[kPicture / 4] = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(out.data()));
+  processing[kPicture / 4] = Address(out.data());
   processing[kWidth / 4] = static_cast<uint32_t>(shape.width);
   processing[kHeight / 4] = static_cast<uint32_t>(shape.height);
   processing[kPitch / 4] = static_cast<uint32_t>(shape.pitch);
@@ -49,6 +54,8 @@ void RenderAndCheck(int32_t frame, Build expected, bool fieldOrderSwapped, const
 
   ForgetCalls();
   CheckEq(RenderFrame(processing), 1, where + ": RenderFrame result");
+  fakeHost.previousRows = Rows::kAll;
+  fakeHost.currentRows = Rows::kAll;
 
   if (std::memcmp(before, processing, sizeof before) != 0)
     for (uint32_t i = 0; i < kWords; ++i)
@@ -100,18 +107,8 @@ void RenderAndCheck(int32_t frame, Build expected, bool fieldOrderSwapped, const
 }
 
 Build ObservedBuild(int32_t frame) {
-  fakeHost.sourceShape = {1, 1, 1};
-  uint8_t pixel[kBytesPerPixel] = {};
-  uint32_t processing[processing_record::kWords] = {};
-  using namespace processing_record;
-  processing[kPicture / 4] = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(pixel));
-  processing[kWidth / 4] = 1;
-  processing[kHeight / 4] = 1;
-  processing[kPitch / 4] = 1;
-  processing[kFrameNumber / 4] = static_cast<uint32_t>(frame);
-  processing[kEditHandle / 4] = kEdit;
   ForgetCalls();
-  RenderFrame(processing);
+  RenderOnePixel(frame);
   const size_t fetches = CountCalls(Service::kSourceImage);
   ForgetCalls();
   return fetches == 2 ? Build::kWoven : Build::kPassThrough;

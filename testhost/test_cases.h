@@ -7,7 +7,6 @@
 
 namespace testhost {
 
-std::span<const TestCase> SelfCheckCases();
 std::span<const TestCase> FilterRecordCases();
 std::span<const TestCase> CallingConventionCases();
 std::span<const TestCase> LifecycleCases();

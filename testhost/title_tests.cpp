@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "guarded_memory.h"
 #include "harness.h"
 #include "host_layout.h"
 #include "plugin.h"
@@ -18,7 +17,7 @@ constexpr uint8_t kCanary = 0xEE;
 // "clip 編集.avi" in code page 932: the title text already there.
 const std::string kTitle = "clip \x95\xD2\x8F\x57.avi";
 // The title buffer has room for 10 bytes after the text, and then the inaccessible page.
-constexpr size_t kRoom = 10;
+constexpr size_t kRoom = kTitleRoom;
 
 struct TitleRun {
   int32_t result;
@@ -26,12 +25,13 @@ struct TitleRun {
 };
 
 TitleRun AppendAt(int32_t frame) {
-  GuardedBytes buffer(kTitle.size() + kRoom, kCanary);
+  std::vector<char> buffer(kTitle.size() + kRoom, static_cast<char>(kCanary));
   std::memcpy(buffer.data(), kTitle.c_str(), kTitle.size() + 1);
-  const int32_t result = AppendTitleStatus(kEdit, frame, reinterpret_cast<char*>(buffer.data()));
+  const int32_t result = AppendTitleStatus(kEdit, frame, buffer);
   Check(std::memcmp(buffer.data(), kTitle.data(), kTitle.size()) == 0,
         "AppendTitleStatus changed the text before the old end");
-  return {result, std::vector<uint8_t>(buffer.data() + kTitle.size(), buffer.end())};
+  return {result, std::vector<uint8_t>(buffer.begin() + static_cast<ptrdiff_t>(kTitle.size()),
+                                       buffer.end())};
 }
 
 // The suffix for `number`, then untouched bytes up to the end of the room.

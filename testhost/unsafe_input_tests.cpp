@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "backend.h"
 #include "fake_host.h"
 #include "guarded_memory.h"
 #include "harness.h"
@@ -28,30 +29,30 @@ uint8_t CycleFrom(int64_t i, int64_t frame) {
 
 void LongBlockAndCountStopAtCapacity() {
   StartSession();
-  GuardedBytes block(5000, 0);
-  for (size_t i = 0; i < block.size(); ++i) block.data()[i] = static_cast<uint8_t>(i * 7 % 251);
+  std::vector<uint8_t> block(5000);
+  for (size_t i = 0; i < block.size(); ++i) block[i] = static_cast<uint8_t>(i * 7 % 251);
   CheckEq(RestoreProjectData(kEdit, block.data(), 5000), 1, "result of a 5000-byte block");
   const std::vector<uint8_t> table = ReadTable();
   Check(std::memcmp(table.data(), block.data(), 4096) == 0, "the first 4096 bytes were not taken");
 
   fakeHost.frameCount = 5000;
-  GuardedBytes out(5000, kCanary);
+  std::vector<uint8_t> out(5000, kCanary);
   int32_t length = -1;
-  CheckEq(StoreProjectData(kEdit, out.data(), &length), 1, "result for 5000 frames");
+  CheckEq(StoreProjectData(kEdit, out, &length), 1, "result for 5000 frames");
   CheckEq(length, 4096, "length for 5000 frames");
   Check(std::memcmp(out.data(), block.data(), 4096) == 0, "stored block differs");
   bool untouched = true;
-  for (size_t i = 4096; i < out.size(); ++i) untouched = untouched && out.data()[i] == kCanary;
+  for (size_t i = 4096; i < out.size(); ++i) untouched = untouched && out[i] == kCanary;
   Check(untouched, "bytes past capacity written");
 
   for (int32_t count : {-1, -5000, INT_MIN}) {
     fakeHost.frameCount = count;
-    GuardedBytes small(16, kCanary);
+    std::vector<uint8_t> small(16, kCanary);
     length = -7;
-    CheckEq(StoreProjectData(kEdit, small.data(), &length), 1,
+    CheckEq(StoreProjectData(kEdit, small, &length), 1,
             "result for " + std::to_string(count) + " frames");
     CheckEq(length, 0, "length for " + std::to_string(count) + " frames");
-    Check(std::vector<uint8_t>(small.data(), small.end()) == std::vector<uint8_t>(16, kCanary),
+    Check(small == std::vector<uint8_t>(16, kCanary),
           "bytes written for " + std::to_string(count) + " frames");
   }
 }
@@ -130,10 +131,11 @@ void MissingSourcePictures() {
     for (const int32_t missing : {0, -1}) {
       const std::string where =
           "frame " + std::to_string(frame) + " without offset " + std::to_string(missing);
-      GuardedBytes out(height * stride, kCanary);
+      GuardedBytes out(height * stride, kCanary, "output picture");
+      out.Grant(PictureRows(width, height, pitch, Rows::kAll, Access::kWrite));
       uint32_t processing[processing_record::kWords] = {};
       using namespace processing_record;
-      processing[kPicture / 4] = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(out.data()));
+      processing[kPicture / 4] = Address(out.data());
       processing[kWidth / 4] = width;
       processing[kHeight / 4] = height;
       processing[kPitch / 4] = pitch;
@@ -210,16 +212,15 @@ void NoTableForMaximum(int32_t maximum) {
     CheckEq(KeepFrameForSave(kEdit, f, f, 24), f % 5 == 4 ? 0 : 1,
             label + ", frame " + std::to_string(f) + " at 24");
 
-  GuardedBytes block(10, 3);
+  const std::vector<uint8_t> block(10, 3);
   CheckEq(RestoreProjectData(kEdit, block.data(), 10), 1, label + ": restore result");
   Check(TableInUse(), label + ": restore did not set tableInUse");
   fakeHost.frameCount = 10;
-  GuardedBytes out(10, kCanary);
+  std::vector<uint8_t> out(10, kCanary);
   int32_t length = -1;
-  CheckEq(StoreProjectData(kEdit, out.data(), &length), 1, label + ": store result");
+  CheckEq(StoreProjectData(kEdit, out, &length), 1, label + ": store result");
   CheckEq(length, 0, label + ": stored length");
-  Check(std::vector<uint8_t>(out.data(), out.end()) == std::vector<uint8_t>(10, kCanary),
-        label + ": store wrote bytes");
+  Check(out == std::vector<uint8_t>(10, kCanary), label + ": store wrote bytes");
   for (const OutsideRow& row : kOutside)
     Check(AppendedAt(row.frame) == row.phase, label + ": title at frame " +
                                                   std::to_string(row.frame) + " shows \"" +

@@ -1,14 +1,15 @@
-// The test host's own machinery, checked before it is trusted with the plug-in.
+// The Windows back-end's own machinery, checked before it is trusted with the plug-in. These
+// cases are about Windows itself (its exception dispatch, page protection and keyboard state);
+// the emulator back-end checks its own machinery instead.
 #include <windows.h>
 
 #include <string>
 
-#include "fake_host.h"
+#include "backend.h"
 #include "fault_guard.h"
 #include "guarded_memory.h"
 #include "harness.h"
 #include "stack_watch.h"
-#include "test_cases.h"
 
 namespace testhost {
 namespace {
@@ -98,6 +99,6 @@ const TestCase kCases[] = {
 
 }  // namespace
 
-std::span<const TestCase> SelfCheckCases() { return kCases; }
+std::span<const TestCase> BackendSelfCheckCases() { return kCases; }
 
 }  // namespace testhost
