@@ -1,0 +1,27 @@
+// The keys that give an edit a phase sequence in the editor, starting from the phases it has
+// when the edit is opened (frame f at f mod 5). Between breaks the sequence runs on by
+// itself, so each break needs only a shift of everything from there on: at most two Insert
+// or two Delete presses at the break's frame.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace analysis {
+
+enum class EditorKey : uint8_t { kInsert, kDelete };
+
+struct KeyPress {
+  int32_t frame = 0;
+  EditorKey key = EditorKey::kInsert;
+};
+
+// Presses in the order to give them; none where the default pattern already holds.
+std::vector<KeyPress> KeysForPhases(std::span<const uint8_t> phases);
+
+// "Insert" or "Delete".
+const char* KeyName(EditorKey key);
+
+}  // namespace analysis

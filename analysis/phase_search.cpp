@@ -1,0 +1,174 @@
+#include "analysis/phase_search.h"
+
+#include <algorithm>
+#include <array>
+#include <limits>
+
+namespace analysis {
+namespace {
+
+constexpr int32_t kPhases = 5;
+using Costs = std::array<double, kPhases>;
+
+int32_t Next(int32_t phase) { return (phase + 1) % kPhases; }
+
+// Minimum-cost paths over the phases of every frame: forward[n][p] is the cheapest way to
+// reach frame n at phase p, backward[n][p] the cheapest way on from there to the end (not
+// counting frame n itself).
+struct Paths {
+  std::vector<Costs> frame;
+  std::vector<Costs> forward;
+  std::vector<Costs> backward;
+  double total = 0;
+};
+
+Paths FindPaths(std::span<const FrameMeasures> measures, bool swapped,
+                const SearchSettings& settings) {
+  const size_t n = measures.size();
+  Paths paths;
+  paths.frame.resize(n);
+  paths.forward.resize(n);
+  paths.backward.resize(n);
+  for (size_t f = 0; f < n; ++f)
+    for (int32_t p = 0; p < kPhases; ++p)
+      paths.frame[f][static_cast<size_t>(p)] = PhaseCost(measures[f], swapped, p, settings);
+
+  paths.forward[0] = paths.frame[0];
+  for (size_t f = 1; f < n; ++f) {
+    const Costs& before = paths.forward[f - 1];
+    const double cheapest = *std::min_element(before.begin(), before.end());
+    for (int32_t p = 0; p < kPhases; ++p) {
+      const double follow = before[static_cast<size_t>((p + kPhases - 1) % kPhases)];
+      paths.forward[f][static_cast<size_t>(p)] =
+          std::min(follow, cheapest + settings.breakCost) + paths.frame[f][static_cast<size_t>(p)];
+    }
+  }
+  paths.backward[n - 1].fill(0);
+  for (size_t f = n - 1; f-- > 0;) {
+    Costs after;
+    for (int32_t p = 0; p < kPhases; ++p)
+      after[static_cast<size_t>(p)] = paths.backward[f + 1][static_cast<size_t>(p)] +
+                                      paths.frame[f + 1][static_cast<size_t>(p)];
+    const double cheapest = *std::min_element(after.begin(), after.end());
+    for (int32_t p = 0; p < kPhases; ++p)
+      paths.backward[f][static_cast<size_t>(p)] =
+          std::min(after[static_cast<size_t>(Next(p))], cheapest + settings.breakCost);
+  }
+  paths.total = *std::min_element(paths.forward[n - 1].begin(), paths.forward[n - 1].end());
+  return paths;
+}
+
+// Follows the cheapest path from its end back to frame 0, making the same comparisons as
+// the forward pass. Where choices tie, the cycle wins over a break and, at the end, the
+// default pattern over the other phases, so that a clip that tells nothing needs no key.
+std::vector<uint8_t> TracePhases(const Paths& paths, const SearchSettings& settings) {
+  const size_t n = paths.forward.size();
+  std::vector<uint8_t> phases(n);
+  const Costs& last = paths.forward[n - 1];
+  int32_t p = static_cast<int32_t>(std::min_element(last.begin(), last.end()) - last.begin());
+  const auto byDefault = static_cast<int32_t>((n - 1) % kPhases);
+  if (last[static_cast<size_t>(byDefault)] <= last[static_cast<size_t>(p)]) p = byDefault;
+  for (size_t f = n; f-- > 0;) {
+    phases[f] = static_cast<uint8_t>(p);
+    if (f == 0) break;
+    const Costs& before = paths.forward[f - 1];
+    const auto cheapest = std::min_element(before.begin(), before.end());
+    const int32_t follow = (p + kPhases - 1) % kPhases;
+    if (before[static_cast<size_t>(follow)] > *cheapest + settings.breakCost)
+      p = static_cast<int32_t>(cheapest - before.begin());
+    else
+      p = follow;
+  }
+  return phases;
+}
+
+bool Moving(const FrameMeasures& m, const SearchSettings& s) {
+  return std::max(m.evenChange, m.oddChange) > s.stillChange;
+}
+
+// A field repeated: one field all but unchanged while the other moves.
+bool Repeats(const FrameMeasures& m, const SearchSettings& s) {
+  return Moving(m, s) &&
+         std::min(m.evenChange, m.oddChange) < 0.3 * std::max(m.evenChange, m.oddChange);
+}
+
+// Still where the frame does not move from the one before; video where it and the frames
+// around it move in both fields with no repeat, which five frames of film never do.
+FrameKind KindOf(std::span<const FrameMeasures> measures, size_t f, const SearchSettings& s) {
+  if (f == 0 || !Moving(measures[f], s)) return FrameKind::kStill;
+  const size_t first = f >= 2 ? f - 2 : 1;
+  const size_t end = std::min(measures.size(), f + 3);
+  for (size_t i = std::max<size_t>(first, 1); i < end; ++i)
+    if (!Moving(measures[i], s) || Repeats(measures[i], s)) return FrameKind::kFilm;
+  return end - first >= 5 ? FrameKind::kVideo : FrameKind::kFilm;
+}
+
+}  // namespace
+
+double PhaseCost(const FrameMeasures& m, bool fieldOrderSwapped, int32_t phase,
+                 const SearchSettings& settings) {
+  const double woven = m.combWoven[fieldOrderSwapped ? 1 : 0];
+  const double shown = phase < 2 ? woven : m.combAsIs;
+  double cost = shown / (std::max(woven, m.combAsIs) + settings.combFloor);
+
+  const double hi = std::max(m.evenChange, m.oddChange);
+  if (hi > settings.stillChange) {
+    // Phase 0 takes from the current frame the field that repeats the previous frame's;
+    // phase 2 is the frame whose other field repeats. The other phases have no repeat.
+    const double currentField = fieldOrderSwapped ? m.evenChange : m.oddChange;
+    const double otherField = fieldOrderSwapped ? m.oddChange : m.evenChange;
+    double mismatch;
+    if (phase == 0) {
+      mismatch = currentField / hi;
+    } else if (phase == 2) {
+      mismatch = otherField / hi;
+    } else {
+      mismatch = 1.0 - std::min(m.evenChange, m.oddChange) / hi;
+    }
+    cost += settings.repeatWeight * mismatch;
+  }
+  return cost;
+}
+
+PhaseChoice ChoosePhases(std::span<const FrameMeasures> measures, const SearchSettings& settings) {
+  PhaseChoice choice;
+  const size_t n = measures.size();
+  if (n == 0) return choice;
+
+  const Paths clear = FindPaths(measures, false, settings);
+  const Paths swapped = FindPaths(measures, true, settings);
+  choice.fieldOrderSwapped = swapped.total < clear.total;
+  const Paths& best = choice.fieldOrderSwapped ? swapped : clear;
+  const double worse = std::max(clear.total, swapped.total);
+  choice.fieldOrderConfidence =
+      worse > 0 ? std::clamp((worse - best.total) / worse, 0.0, 1.0) : 0.0;
+
+  choice.phases = TracePhases(best, settings);
+  choice.margins.resize(n);
+  for (size_t f = 0; f < n; ++f) {
+    const size_t chosen = choice.phases[f];
+    const double through = best.forward[f][chosen] + best.backward[f][chosen];
+    double runnerUp = std::numeric_limits<double>::infinity();
+    for (size_t p = 0; p < kPhases; ++p)
+      if (p != chosen) runnerUp = std::min(runnerUp, best.forward[f][p] + best.backward[f][p]);
+    choice.margins[f] = runnerUp - through;
+    if (choice.margins[f] < settings.closeMargin)
+      choice.closeCalls.push_back(static_cast<int32_t>(f));
+    if (f > 0 && choice.phases[f] != Next(choice.phases[f - 1]))
+      choice.breaks.push_back(static_cast<int32_t>(f));
+  }
+
+  FrameRun run;
+  for (size_t f = 0; f <= n; ++f) {
+    const FrameKind kind = f < n ? KindOf(measures, f, settings) : FrameKind::kFilm;
+    if (f < n && kind == run.kind && run.count > 0) {
+      ++run.count;
+      continue;
+    }
+    if (run.kind != FrameKind::kFilm && run.count >= 5) choice.runsWithoutCadence.push_back(run);
+    run = FrameRun{static_cast<int32_t>(f), 1, kind};
+  }
+  return choice;
+}
+
+}  // namespace analysis

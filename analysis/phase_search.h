@@ -1,0 +1,54 @@
+// The phases of a whole clip chosen at once. Between breaks the cadence runs 0, 1, 2, 3, 4,
+// 0, ... one step a frame, so the search is a shortest path over the five phases of every
+// frame, where following the cycle is free and every break costs: one noisy frame cannot
+// buy a break, and a real one lands on the frame where the pictures say it is.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "analysis/field_measures.h"
+
+namespace analysis {
+
+struct SearchSettings {
+  double breakCost = 2.0;     // in frames' worth of combing: a break must pay for itself
+  double repeatWeight = 1.0;  // weight of the repeated-field evidence against combing
+  double combFloor = 32.0;    // combing below this (16-bit luma) is noise, not a mismatch
+  double stillChange = 64.0;  // a mean field change below this is no motion at all
+  double closeMargin = 0.5;   // frames whose runner-up is nearer than this are close calls
+};
+
+enum class FrameKind : uint8_t {
+  kFilm,   // fields repeat in the 3:2 rhythm, or nothing tells otherwise
+  kStill,  // nothing moves: every phase gives the same picture
+  kVideo,  // moves in every field with no repeats: 30 pictures a second, no cadence
+};
+
+struct FrameRun {
+  int32_t first = 0;
+  int32_t count = 0;
+  FrameKind kind = FrameKind::kFilm;
+};
+
+struct PhaseChoice {
+  bool fieldOrderSwapped = false;   // the plug-in's flag: previous frame's field in odd rows
+  double fieldOrderConfidence = 0;  // 0 when both orders explain the clip equally, up to 1
+  std::vector<uint8_t> phases;      // one per frame, 0 to 4
+  std::vector<double> margins;      // per frame: extra cost of the best path with another phase
+  std::vector<int32_t> breaks;      // frames whose phase does not continue the frame before
+  std::vector<int32_t> closeCalls;  // frames whose margin is below SearchSettings::closeMargin
+  std::vector<FrameRun> runsWithoutCadence;  // still and video stretches of five frames or more
+};
+
+// What frame `frame` costs at `phase` in the given field order: the combing of the picture
+// the plug-in would make, relative to the other choice, and how well the fields that this
+// phase says are repeats match the previous frame's.
+double PhaseCost(const FrameMeasures& m, bool fieldOrderSwapped, int32_t phase,
+                 const SearchSettings& settings);
+
+PhaseChoice ChoosePhases(std::span<const FrameMeasures> measures,
+                         const SearchSettings& settings = {});
+
+}  // namespace analysis

@@ -1,0 +1,128 @@
+// The phases found for telecined clips, judged by what the plug-in would show with them:
+// every frame that some phase can show whole must come out whole.
+#include "analysis/phase_search.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "synthetic_telecine.h"
+
+namespace analysis {
+namespace {
+
+using testing::Clip;
+
+bool Whole(const std::array<int32_t, 2>& shown) { return shown[0] == shown[1]; }
+
+// Frames that no phase can show whole: a picture with only one field in the clip.
+bool CanBeWhole(const Clip& clip, int32_t frame, bool swapped) {
+  return Whole(testing::Shown(clip, frame, 0, swapped)) ||
+         Whole(testing::Shown(clip, frame, 2, swapped));
+}
+
+// Lists the frames that could be whole but are not with the chosen phases.
+std::string Combed(const Clip& clip, const PhaseChoice& choice) {
+  std::string combed;
+  for (int32_t f = 0; f < static_cast<int32_t>(clip.frames.size()); ++f) {
+    const int32_t phase = choice.phases[static_cast<size_t>(f)];
+    if (CanBeWhole(clip, f, choice.fieldOrderSwapped) &&
+        !Whole(testing::Shown(clip, f, phase, choice.fieldOrderSwapped)))
+      combed += " " + std::to_string(f);
+  }
+  return combed;
+}
+
+struct CleanCase {
+  int32_t skip;
+  bool topFirst;
+};
+
+class CleanTelecineTest : public ::testing::TestWithParam<CleanCase> {};
+
+// From every place in the cadence and in both field orders: the right field-order flag (a
+// clip whose first field is the top one needs the flag, which puts the previous frame's
+// field in the odd rows), no break, every frame whole.
+TEST_P(CleanTelecineTest, EveryFrameWhole) {
+  const Clip clip = testing::Telecine(0, 60, GetParam().skip, GetParam().topFirst);
+  const PhaseChoice choice = ChoosePhases(testing::Measure(clip));
+  EXPECT_EQ(choice.fieldOrderSwapped, GetParam().topFirst);
+  EXPECT_GT(choice.fieldOrderConfidence, 0.3);
+  EXPECT_TRUE(choice.breaks.empty()) << "first break at " << choice.breaks.front();
+  EXPECT_EQ(Combed(clip, choice), "");
+  EXPECT_TRUE(choice.runsWithoutCadence.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryOffset, CleanTelecineTest,
+                         ::testing::Values(CleanCase{0, true}, CleanCase{1, true},
+                                           CleanCase{2, true}, CleanCase{3, true},
+                                           CleanCase{4, true}, CleanCase{0, false},
+                                           CleanCase{1, false}, CleanCase{2, false},
+                                           CleanCase{3, false}, CleanCase{4, false}));
+
+class CutTest : public ::testing::TestWithParam<int32_t> {};
+
+// A cut made after the pulldown restarts the cadence anywhere: one break, at the cut or on
+// the frame after an orphaned field, and every frame that can be whole is.
+TEST_P(CutTest, OneBreakAtTheCut) {
+  Clip clip = testing::Telecine(0, 37, 0, true);
+  testing::Append(clip, testing::Telecine(1000, 40, GetParam(), true));
+  const PhaseChoice choice = ChoosePhases(testing::Measure(clip));
+  ASSERT_TRUE(choice.fieldOrderSwapped);
+  EXPECT_EQ(Combed(clip, choice), "");
+  ASSERT_LE(choice.breaks.size(), 1u);
+  if (!choice.breaks.empty()) {
+    EXPECT_GE(choice.breaks[0], 37);
+    EXPECT_LE(choice.breaks[0], 38);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryOffset, CutTest, ::testing::Values(0, 1, 2, 3, 4));
+
+// One frame whose measures say the opposite of the rest does not buy two breaks.
+TEST(PhaseSearchTest, OneNoisyFrameKeepsTheRun) {
+  const Clip clip = testing::Telecine(0, 50, 0, true);
+  std::vector<FrameMeasures> measures = testing::Measure(clip);
+  const PhaseChoice clean = ChoosePhases(measures);
+  FrameMeasures& noisy = measures[23];
+  std::swap(noisy.combAsIs, noisy.combWoven[1]);
+  std::swap(noisy.evenChange, noisy.oddChange);
+  const PhaseChoice choice = ChoosePhases(measures);
+  EXPECT_EQ(choice.phases, clean.phases);
+  EXPECT_TRUE(choice.breaks.empty());
+}
+
+// Stretches with no cadence are named as such, and the film around them is still whole.
+TEST(PhaseSearchTest, VideoAndStillStretchesAreNamed) {
+  Clip clip = testing::Telecine(0, 30, 0, true);
+  testing::Append(clip, testing::Video(500, 20));
+  testing::Append(clip, testing::Telecine(1000, 30, 2, true));
+  testing::Append(clip, testing::Still(2000, 15));
+  testing::Append(clip, testing::Telecine(3000, 30, 4, true));
+  const PhaseChoice choice = ChoosePhases(testing::Measure(clip));
+  ASSERT_EQ(choice.runsWithoutCadence.size(), 2u);
+  const FrameRun& video = choice.runsWithoutCadence[0];
+  EXPECT_EQ(video.kind, FrameKind::kVideo);
+  EXPECT_NEAR(video.first, 30, 3);
+  EXPECT_NEAR(video.first + video.count, 50, 3);
+  const FrameRun& still = choice.runsWithoutCadence[1];
+  EXPECT_EQ(still.kind, FrameKind::kStill);
+  EXPECT_NEAR(still.first, 80, 3);
+  EXPECT_NEAR(still.first + still.count, 95, 3);
+}
+
+// Nothing moves: both field orders explain the clip equally, and nothing is a close call
+// that matters, since every phase shows the same picture.
+TEST(PhaseSearchTest, StillClipHasNoFieldOrder) {
+  const PhaseChoice choice = ChoosePhases(testing::Measure(testing::Still(7, 30)));
+  EXPECT_LT(choice.fieldOrderConfidence, 0.05);
+  EXPECT_TRUE(choice.breaks.empty());
+}
+
+TEST(PhaseSearchTest, EmptyClip) {
+  const PhaseChoice choice = ChoosePhases({});
+  EXPECT_TRUE(choice.phases.empty());
+}
+
+}  // namespace
+}  // namespace analysis

@@ -1,0 +1,93 @@
+#include "synthetic_telecine.h"
+
+#include <cmath>
+
+namespace analysis::testing {
+
+LumaPlane FilmPicture(int32_t picture, int32_t width, int32_t height) {
+  LumaPlane plane;
+  plane.width = width;
+  plane.height = height;
+  plane.samples.resize(static_cast<size_t>(width) * static_cast<size_t>(height));
+  for (int32_t y = 0; y < height; ++y)
+    for (int32_t x = 0; x < width; ++x) {
+      const double pan = x - 3.0 * picture;
+      const double v = 32768.0 + 14000.0 * std::sin(0.23 * pan) * std::cos(0.05 * y) +
+                       6000.0 * std::sin(0.07 * pan + 0.09 * y);
+      plane.samples[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)] =
+          static_cast<uint16_t>(std::lround(v));
+    }
+  return plane;
+}
+
+namespace {
+
+// A frame whose even rows show picture `even` and whose odd rows show picture `odd`.
+LumaPlane Interleave(int32_t even, int32_t odd, int32_t width, int32_t height) {
+  LumaPlane plane = FilmPicture(even, width, height);
+  if (odd == even) return plane;
+  const LumaPlane other = FilmPicture(odd, width, height);
+  for (int32_t y = 1; y < height; y += 2)
+    for (int32_t x = 0; x < width; ++x) {
+      const size_t i = static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x);
+      plane.samples[i] = other.samples[i];
+    }
+  return plane;
+}
+
+void AddFrame(Clip& clip, int32_t even, int32_t odd, int32_t width, int32_t height) {
+  clip.frames.push_back(Interleave(even, odd, width, height));
+  clip.fields.push_back({even, odd});
+}
+
+}  // namespace
+
+Clip Telecine(int32_t first, int32_t frames, int32_t skipFrames, bool topFirst, int32_t width,
+              int32_t height) {
+  // Fields in time order: two of the first picture, three of the next, and so on.
+  std::vector<int32_t> timeline;
+  const size_t needed = 2 * static_cast<size_t>(frames + skipFrames);
+  for (int32_t picture = first; timeline.size() < needed; ++picture)
+    timeline.insert(timeline.end(), (picture - first) % 2 == 0 ? 2 : 3, picture);
+  Clip clip;
+  for (int32_t k = skipFrames; k < skipFrames + frames; ++k) {
+    const int32_t earlier = timeline[2 * static_cast<size_t>(k)];
+    const int32_t later = timeline[2 * static_cast<size_t>(k) + 1];
+    AddFrame(clip, topFirst ? earlier : later, topFirst ? later : earlier, width, height);
+  }
+  return clip;
+}
+
+Clip Video(int32_t first, int32_t count, int32_t width, int32_t height) {
+  Clip clip;
+  for (int32_t k = 0; k < count; ++k) AddFrame(clip, first + k, first + k, width, height);
+  return clip;
+}
+
+Clip Still(int32_t picture, int32_t count, int32_t width, int32_t height) {
+  Clip clip;
+  for (int32_t k = 0; k < count; ++k) AddFrame(clip, picture, picture, width, height);
+  return clip;
+}
+
+void Append(Clip& clip, const Clip& more) {
+  clip.frames.insert(clip.frames.end(), more.frames.begin(), more.frames.end());
+  clip.fields.insert(clip.fields.end(), more.fields.begin(), more.fields.end());
+}
+
+std::vector<FrameMeasures> Measure(const Clip& clip) {
+  std::vector<FrameMeasures> measures;
+  for (size_t f = 0; f < clip.frames.size(); ++f)
+    measures.push_back(MeasureFrame(clip.frames[f > 0 ? f - 1 : 0], clip.frames[f]));
+  return measures;
+}
+
+std::array<int32_t, 2> Shown(const Clip& clip, int32_t frame, int32_t phase, bool swapped) {
+  const auto& current = clip.fields[static_cast<size_t>(frame)];
+  if (phase >= 2) return current;
+  const auto& previous = clip.fields[static_cast<size_t>(frame > 0 ? frame - 1 : 0)];
+  return swapped ? std::array<int32_t, 2>{current[0], previous[1]}
+                 : std::array<int32_t, 2>{previous[0], current[1]};
+}
+
+}  // namespace analysis::testing

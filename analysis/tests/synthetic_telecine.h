@@ -1,0 +1,46 @@
+// Clips made by 3:2 pulldown of moving pictures, with the picture behind every field known,
+// so a test can tell exactly which frames the plug-in would show whole.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "analysis/field_measures.h"
+#include "analysis/luma_plane.h"
+
+namespace analysis::testing {
+
+struct Clip {
+  std::vector<LumaPlane> frames;
+  // The film picture in the even and in the odd rows of every frame.
+  std::vector<std::array<int32_t, 2>> fields;
+};
+
+// Film picture `picture` of a scene that pans steadily: smooth from row to row, so only
+// fields of different pictures side by side comb.
+LumaPlane FilmPicture(int32_t picture, int32_t width, int32_t height);
+
+// Pictures first, first + 1, ... put through 3:2 pulldown (two fields, three, two, three, ...)
+// into `frames` frames, the first `skipFrames` frames of the pattern left out so that the
+// clip starts anywhere in the cadence. With topFirst the field first in time goes to the
+// even rows.
+Clip Telecine(int32_t first, int32_t frames, int32_t skipFrames, bool topFirst, int32_t width = 96,
+              int32_t height = 64);
+
+// `count` frames of video made at 30 pictures a second: each frame whole, a new picture in
+// every frame, no field repeated.
+Clip Video(int32_t first, int32_t count, int32_t width = 96, int32_t height = 64);
+
+// `count` frames of one picture.
+Clip Still(int32_t picture, int32_t count, int32_t width = 96, int32_t height = 64);
+
+void Append(Clip& clip, const Clip& more);
+
+// Every frame measured against the one before (frame 0 against itself).
+std::vector<FrameMeasures> Measure(const Clip& clip);
+
+// The pictures behind the even and odd rows of the frame the plug-in builds at `frame`.
+std::array<int32_t, 2> Shown(const Clip& clip, int32_t frame, int32_t phase, bool swapped);
+
+}  // namespace analysis::testing
