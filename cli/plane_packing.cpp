@@ -47,8 +47,8 @@ VELBRIN_SSE2 inline Vec SpreadOut(Vec twelve, Vec keep) {
 }
 
 // Eight pixels at a time: 16 bytes from each plane make 48 bytes of pixels, three stores.
-VELBRIN_SSE2_ENTRY void PackSse2(const uint8_t* y, const uint8_t* cb, const uint8_t* cr,
-                                 size_t count, uint8_t* pixels) {
+VELBRIN_SSE2_ENTRY void PackEight(const uint8_t* y, const uint8_t* cb, const uint8_t* cr,
+                                  size_t count, uint8_t* pixels) {
   const Vec zero = _mm_setzero_si128();
   const size_t whole = count - count % 8;
   for (size_t i = 0; i < whole; i += 8) {
@@ -71,8 +71,8 @@ VELBRIN_SSE2_ENTRY void PackSse2(const uint8_t* y, const uint8_t* cb, const uint
   PackScalar(y + 2 * whole, cb + 2 * whole, cr + 2 * whole, count - whole, pixels + 6 * whole);
 }
 
-VELBRIN_SSE2_ENTRY void UnpackSse2(const uint8_t* pixels, size_t count, uint8_t* y, uint8_t* cb,
-                                   uint8_t* cr) {
+VELBRIN_SSE2_ENTRY void UnpackEight(const uint8_t* pixels, size_t count, uint8_t* y, uint8_t* cb,
+                                    uint8_t* cr) {
   // Bytes 0-5 and 8-13: one pixel in each half.
   const Vec keep = _mm_set_epi32(0xFFFF, -1, 0xFFFF, -1);
   const size_t whole = count - count % 8;
@@ -106,25 +106,64 @@ VELBRIN_SSE2_ENTRY void UnpackSse2(const uint8_t* pixels, size_t count, uint8_t*
 
 }  // namespace
 
-void PackPlanes(const uint8_t* y, const uint8_t* cb, const uint8_t* cr, size_t count,
-                uint8_t* pixels) {
+namespace packing {
+
+void PackPortable(const uint8_t* y, const uint8_t* cb, const uint8_t* cr, size_t count,
+                  uint8_t* pixels) {
+  PackScalar(y, cb, cr, count, pixels);
+}
+
+void UnpackPortable(const uint8_t* pixels, size_t count, uint8_t* y, uint8_t* cb, uint8_t* cr) {
+  UnpackScalar(pixels, count, y, cb, cr);
+}
+
+bool HaveSse2() {
+#if VELBRIN_HAVE_SSE2
+  return sse2::Present();
+#else
+  return false;
+#endif
+}
+
+// Only called where HaveSse2 is true; elsewhere they take the plain loop rather than fail.
+void PackSse2(const uint8_t* y, const uint8_t* cb, const uint8_t* cr, size_t count,
+              uint8_t* pixels) {
 #if VELBRIN_HAVE_SSE2
   if (sse2::Present()) {
-    PackSse2(y, cb, cr, count, pixels);
+    PackEight(y, cb, cr, count, pixels);
     return;
   }
 #endif
   PackScalar(y, cb, cr, count, pixels);
 }
 
-void UnpackPlanes(const uint8_t* pixels, size_t count, uint8_t* y, uint8_t* cb, uint8_t* cr) {
+void UnpackSse2(const uint8_t* pixels, size_t count, uint8_t* y, uint8_t* cb, uint8_t* cr) {
 #if VELBRIN_HAVE_SSE2
   if (sse2::Present()) {
-    UnpackSse2(pixels, count, y, cb, cr);
+    UnpackEight(pixels, count, y, cb, cr);
     return;
   }
 #endif
   UnpackScalar(pixels, count, y, cb, cr);
+}
+
+}  // namespace packing
+
+void PackPlanes(const uint8_t* y, const uint8_t* cb, const uint8_t* cr, size_t count,
+                uint8_t* pixels) {
+  if (packing::HaveSse2()) {
+    packing::PackSse2(y, cb, cr, count, pixels);
+  } else {
+    packing::PackPortable(y, cb, cr, count, pixels);
+  }
+}
+
+void UnpackPlanes(const uint8_t* pixels, size_t count, uint8_t* y, uint8_t* cb, uint8_t* cr) {
+  if (packing::HaveSse2()) {
+    packing::UnpackSse2(pixels, count, y, cb, cr);
+  } else {
+    packing::UnpackPortable(pixels, count, y, cb, cr);
+  }
 }
 
 }  // namespace cli

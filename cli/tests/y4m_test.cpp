@@ -1,0 +1,191 @@
+// YUV4MPEG2 in and out: headers read and written, frames packed and unpacked on their way, and
+// every broken stream refused with a message that names the stream and the fault.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "cli/cli_error.h"
+#include "cli/tests/row_name.h"
+#include "cli/y4m_reader.h"
+#include "cli/y4m_writer.h"
+
+namespace cli {
+namespace {
+
+using ::testing::HasSubstr;
+using ::testing::StartsWith;
+
+struct FileCloser {
+  void operator()(std::FILE* f) const { std::fclose(f); }
+};
+using File = std::unique_ptr<std::FILE, FileCloser>;
+
+File StreamOf(const std::string& bytes) {
+  File f(std::tmpfile());
+  EXPECT_NE(f, nullptr);
+  std::fwrite(bytes.data(), 1, bytes.size(), f.get());
+  std::rewind(f.get());
+  return f;
+}
+
+std::string Contents(std::FILE* f) {
+  std::rewind(f);
+  std::string bytes;
+  char chunk[4096];
+  size_t got = 0;
+  while ((got = std::fread(chunk, 1, sizeof chunk, f)) > 0) bytes.append(chunk, got);
+  return bytes;
+}
+
+const std::string kHeader = "YUV4MPEG2 W4 H2 F30000:1001 It A1:1 C444p16\n";
+const std::string kPlanes(4 * 2 * 6, 'p');  // one frame of kHeader's size, as stored
+
+struct BrokenCase {
+  const char* name;
+  std::string stream;
+  const char* message;
+};
+
+const BrokenCase kBrokenCases[] = {
+    {"Empty", "", "empty input: no YUV4MPEG2 stream header"},
+    {"NotAStream", "hello\n", "not a YUV4MPEG2 stream"},
+    {"MagicRunsOn", "YUV4MPEG2X W4 H2 F30:1 C444p16\n", "not a YUV4MPEG2 stream"},
+    {"HeaderCutShort", "YUV4MPEG2 W64 H48 F30:1 C444p16", "truncated stream header"},
+    {"HeaderWithoutNewline", "YUV4MPEG2 " + std::string(5000, 'X'), "stream header too long"},
+    {"WidthZero", "YUV4MPEG2 W0 H48 F30:1 C444p16\n", "bad width 'W0'"},
+    {"WidthNotANumber", "YUV4MPEG2 W6x H48 F30:1 C444p16\n", "bad width 'W6x'"},
+    {"HeightTooLarge", "YUV4MPEG2 W64 H32769 F30:1 C444p16\n", "bad height 'H32769'"},
+    {"NoHeight", "YUV4MPEG2 W64 F30:1 C444p16\n", "no width (W) or height (H)"},
+    {"NoRate", "YUV4MPEG2 W64 H48 C444p16\n", "no frame rate (F)"},
+    {"RateOverZero", "YUV4MPEG2 W64 H48 F30:0 C444p16\n", "bad frame rate 'F30:0'"},
+    {"RateWithoutColon", "YUV4MPEG2 W64 H48 F30 C444p16\n", "bad frame rate 'F30'"},
+    {"Colour420", "YUV4MPEG2 W64 H48 F30:1 C420jpeg\n",
+     "unsupported colour format C420jpeg (4:2:0)"},
+    {"NoColourTagMeans420", "YUV4MPEG2 W64 H48 F30:1\n", "C420jpeg (4:2:0)"},
+    {"Colour444EightBit", "YUV4MPEG2 W64 H48 F30:1 C444\n",
+     "(4:4:4 at another bit depth): only 4:4:4 at 16 bits (C444p16) is read; convert with: "
+     "ffmpeg -i IN -pix_fmt yuv444p16le -strict -1 -f yuv4mpegpipe OUT"},
+    {"Colour422", "YUV4MPEG2 W64 H48 F30:1 C422p16\n", "(4:2:2)"},
+    {"Mono", "YUV4MPEG2 W64 H48 F30:1 Cmono16\n", "(greyscale)"},
+    {"PictureTooLarge", "YUV4MPEG2 W32768 H32768 F30:1 C444p16\n",
+     "picture of 32768x32768 is too large for this host"},
+    {"FrameHeaderMisspelt", kHeader + "FRAMX\n", "malformed frame 0 header (expected \"FRAME\")"},
+    {"FrameHeaderRunsOn", kHeader + "FRAMES\n", "malformed frame 0 header"},
+    {"FrameHeaderCutShort", kHeader + "FRA", "truncated frame 0 header"},
+    {"FrameCutShort", kHeader + "FRAME\n" + kPlanes.substr(0, 20),
+     "truncated frame 0: 20 of 48 bytes"},
+    // A fault further on comes when the frames before it have been handed out.
+    {"SecondFrameCutShort", kHeader + "FRAME\n" + kPlanes + "FRAME\n",
+     "truncated frame 1: 0 of 48"},
+    {"SecondFrameHeaderBad", kHeader + "FRAME\n" + kPlanes + "\n", "malformed frame 1 header"},
+};
+
+class BrokenStreams : public ::testing::TestWithParam<BrokenCase> {};
+
+TEST_P(BrokenStreams, AreRefusedWithTheirFault) {
+  File f = StreamOf(GetParam().stream);
+  int32_t frames = 0;
+  try {
+    Y4mReader reader(f.get(), "clip.y4m");
+    std::vector<uint8_t> pixels(reader.Format().FrameBytes());
+    while (reader.Next(pixels.data())) ++frames;
+    FAIL() << "read to the end, " << frames << " frames";
+  } catch (const CliError& e) {
+    EXPECT_THAT(e.what(), StartsWith("clip.y4m: "));
+    EXPECT_THAT(e.what(), HasSubstr(GetParam().message));
+  }
+  const bool laterFrame = std::string(GetParam().message).find("frame 1") != std::string::npos;
+  EXPECT_EQ(frames, laterFrame ? 1 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Y4m, BrokenStreams, ::testing::ValuesIn(kBrokenCases), test::RowName());
+
+TEST(Y4mHeader, TagsThatChangeNothingAreAccepted) {
+  const StreamFormat f = ParseY4mHeader(
+      "YUV4MPEG2 W7 H3 F24000:1001 Ib A10:11 C444p16 XYSCSS=444P16 "
+      "XCOLORRANGE=LIMITED Zunknown");
+  EXPECT_EQ(f.width, 7);
+  EXPECT_EQ(f.height, 3);
+  EXPECT_EQ(f.rate.num, 24000);
+  EXPECT_EQ(f.rate.den, 1001);
+  EXPECT_EQ(f.aspect, "10:11");
+  // The input's sampling note is dropped: the writer states its own.
+  EXPECT_THAT(f.extensions, ::testing::ElementsAre("COLORRANGE=LIMITED"));
+  EXPECT_EQ(f.FrameBytes(), 7u * 3u * 6u);
+}
+
+// Frames of an odd width (fewer than eight pixels left over) written and read back.
+TEST(Y4mRoundTrip, HeaderAndPixelsComeBackExactly) {
+  StreamFormat format;
+  format.width = 5;
+  format.height = 3;
+  format.rate = {24000, 1001};
+  format.aspect = "10:11";
+  format.extensions = {"COLORRANGE=LIMITED"};
+  std::vector<std::vector<uint8_t>> frames(3, std::vector<uint8_t>(format.FrameBytes()));
+  for (size_t k = 0; k < frames.size(); ++k)
+    for (size_t i = 0; i < frames[k].size(); ++i)
+      frames[k][i] = static_cast<uint8_t>(k * 101 + i * 7);
+
+  File f(std::tmpfile());
+  ASSERT_NE(f, nullptr);
+  {
+    Y4mWriter writer(f.get(), "out.y4m", format);
+    for (const auto& frame : frames) writer.Write(frame.data());
+    writer.Finish();
+  }
+  std::fflush(f.get());
+  const std::string stored = Contents(f.get());
+  const std::string header =
+      "YUV4MPEG2 W5 H3 F24000:1001 Ip A10:11 C444p16 XYSCSS=444P16 XCOLORRANGE=LIMITED\n";
+  ASSERT_EQ(stored.substr(0, header.size()), header);
+  EXPECT_EQ(stored.size(), header.size() + 3 * (6 + format.FrameBytes()));
+  // As stored the Y plane leads: the first sample of frame 0 is the first pixel's Y.
+  EXPECT_EQ(stored.substr(header.size(), 8), std::string("FRAME\n") + '\x00' + '\x07');
+
+  std::rewind(f.get());
+  Y4mReader reader(f.get(), "out.y4m");
+  EXPECT_EQ(FormatY4mHeader(reader.Format()), header);
+  std::vector<uint8_t> pixels(format.FrameBytes());
+  for (const auto& frame : frames) {
+    ASSERT_TRUE(reader.Next(pixels.data()));
+    EXPECT_EQ(pixels, frame);
+  }
+  EXPECT_FALSE(reader.Next(pixels.data()));
+  EXPECT_FALSE(reader.Next(pixels.data()));
+}
+
+// A reader left before the end of its stream stops its thread and goes.
+TEST(Y4mReader, LeftBeforeTheEnd) {
+  std::string stream = kHeader;
+  for (int k = 0; k < 10; ++k) stream += "FRAME\n" + kPlanes;
+  File f = StreamOf(stream);
+  Y4mReader reader(f.get(), "clip.y4m");
+  std::vector<uint8_t> pixels(reader.Format().FrameBytes());
+  EXPECT_TRUE(reader.Next(pixels.data()));
+}
+
+TEST(Y4mWriter, AFailedWriteIsReported) {
+  File f(std::fopen("/dev/full", "wb"));
+  if (f == nullptr) GTEST_SKIP() << "no /dev/full here";
+  std::setvbuf(f.get(), nullptr, _IONBF, 0);
+  StreamFormat format;
+  format.width = 64;
+  format.height = 48;
+  std::vector<uint8_t> frame(format.FrameBytes());
+  try {
+    Y4mWriter writer(f.get(), "full.y4m", format);
+    for (int k = 0; k < 4; ++k) writer.Write(frame.data());
+    writer.Finish();
+    FAIL() << "no failure reported";
+  } catch (const CliError& e) {
+    EXPECT_THAT(e.what(), HasSubstr("full.y4m: write failed: "));
+  }
+}
+
+}  // namespace
+}  // namespace cli
