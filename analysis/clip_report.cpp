@@ -1,0 +1,297 @@
+#include "analysis/clip_report.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace analysis {
+namespace {
+
+// Where one field of the picture the plug-in builds comes from: a frame and a parity
+// (0 the even rows, 1 the odd rows).
+struct FieldSource {
+  int32_t frame;
+  int32_t parity;
+};
+
+FieldSource Source(int32_t frame, int32_t parity, int32_t phase, bool swapped) {
+  if (phase >= 2) return {frame, parity};
+  const int32_t fromPrevious = swapped ? 1 : 0;
+  return {parity == fromPrevious ? std::max(frame - 1, 0) : frame, parity};
+}
+
+class Pictures {
+ public:
+  Pictures(std::span<const FrameMeasures> measures, const PhaseChoice& choice,
+           const SearchSettings& settings)
+      : measures_(measures), choice_(choice), settings_(settings) {}
+
+  // Whether the frame shows the same picture as the frame before it, judged field by field:
+  // the same field, or fields that the pulldown repeated from one frame to the next.
+  bool RepeatsPrevious(int32_t frame) const {
+    if (frame <= 0) return false;
+    for (int32_t parity = 0; parity < 2; ++parity)
+      if (!SameField(Field(frame, parity), Field(frame - 1, parity))) return false;
+    return true;
+  }
+
+ private:
+  FieldSource Field(int32_t frame, int32_t parity) const {
+    return Source(frame, parity, choice_.phases[static_cast<size_t>(frame)],
+                  choice_.fieldOrderSwapped);
+  }
+
+  bool Unchanged(int32_t frame, int32_t parity) const {
+    const FrameMeasures& m = measures_[static_cast<size_t>(frame)];
+    const double change = parity == 0 ? m.evenChange : m.oddChange;
+    return change <= settings_.stillChange || change < 0.3 * std::max(m.evenChange, m.oddChange);
+  }
+
+  bool SameField(FieldSource a, FieldSource b) const {
+    for (int32_t f = std::min(a.frame, b.frame) + 1; f <= std::max(a.frame, b.frame); ++f)
+      if (!Unchanged(f, a.parity)) return false;
+    return true;
+  }
+
+  std::span<const FrameMeasures> measures_;
+  const PhaseChoice& choice_;
+  const SearchSettings& settings_;
+};
+
+// The frame a 24 fps save leaves out of the window of five starting at `first` when nothing
+// is marked: the first of the window's highest phase. Past the clip's end the last frame's
+// cycle runs on, as the plug-in's table does, so a window cut short by the end may drop a
+// frame that is not there.
+int32_t DefaultDrop(const std::vector<uint8_t>& phases, int32_t first) {
+  const auto n = static_cast<int32_t>(phases.size());
+  auto phaseAt = [&](int32_t f) {
+    return f < n ? phases[static_cast<size_t>(f)]
+                 : (phases[static_cast<size_t>(n - 1)] + f - n + 1) % 5;
+  };
+  int32_t drop = first;
+  for (int32_t f = first + 1; f < first + 5; ++f)
+    if (phaseAt(f) > phaseAt(drop)) drop = f;
+  return drop;
+}
+
+void PlanDrops(const Pictures& pictures, const std::vector<uint8_t>& phases, ClipReport& report) {
+  const int32_t n = report.frames;
+  std::vector<bool> combs(static_cast<size_t>(n));
+  for (const CombedFrame& c : report.combed) combs[static_cast<size_t>(c.frame)] = true;
+  int32_t previousDrop = -1;
+  for (int32_t first = 0; first < n; first += 5) {
+    const int32_t last = std::min(first + 4, n - 1);
+    const int32_t nextDrop = first + 5 < n ? DefaultDrop(phases, first + 5) : -1;
+    auto kept = [&](int32_t frame, int32_t drop) {
+      return frame >= 0 && frame < n && frame != drop && frame != previousDrop && frame != nextDrop;
+    };
+    // Leaving out `frame` loses nothing when it shows no whole picture, or when a neighbour
+    // that stays shows its picture.
+    auto losesNothing = [&](int32_t frame, int32_t drop) {
+      return combs[static_cast<size_t>(frame)] ||
+             (pictures.RepeatsPrevious(frame) && kept(frame - 1, drop)) ||
+             (frame + 1 < n && pictures.RepeatsPrevious(frame + 1) && kept(frame + 1, drop));
+    };
+
+    DropWindow window;
+    window.first = first;
+    window.dropped = DefaultDrop(phases, first);
+    if (window.dropped <= last && !losesNothing(window.dropped, window.dropped)) {
+      window.losesPicture = true;
+      for (int32_t f = first; f <= last; ++f)
+        if (losesNothing(f, f)) {
+          window.dropped = f;
+          window.marked = true;
+          window.losesPicture = false;
+          report.dropMarks.push_back(f);
+          break;
+        }
+    }
+    for (int32_t f = first; f <= last; ++f)
+      if (pictures.RepeatsPrevious(f) && !combs[static_cast<size_t>(f)] &&
+          kept(f, window.dropped) && kept(f - 1, window.dropped))
+        window.keepsRepeat = true;
+    if (window.losesPicture || window.keepsRepeat) report.troubledWindows.push_back(window);
+    previousDrop = window.dropped;
+  }
+}
+
+void FindCombed(std::span<const FrameMeasures> measures, const PhaseChoice& choice,
+                const SearchSettings& settings, ClipReport& report) {
+  const size_t n = measures.size();
+  const size_t s = choice.fieldOrderSwapped ? 1 : 0;
+  // The combing of a whole picture differs from clip to clip; the better of the two
+  // pictures of each frame nearby says what whole looks like here.
+  std::vector<double> best(n);
+  for (size_t f = 0; f < n; ++f) best[f] = std::min(measures[f].combAsIs, measures[f].combWoven[s]);
+  std::vector<double> window;
+  for (size_t f = 0; f < n; ++f) {
+    window.assign(best.begin() + static_cast<std::ptrdiff_t>(f >= 10 ? f - 10 : 0),
+                  best.begin() + static_cast<std::ptrdiff_t>(std::min(n, f + 11)));
+    std::nth_element(window.begin(),
+                     window.begin() + static_cast<std::ptrdiff_t>(window.size() / 2), window.end());
+    const double whole = window[window.size() / 2];
+    auto combs = [&](double comb) { return comb > 4 * whole + settings.combFloor; };
+    const bool woven = choice.phases[f] < 2;
+    const double shown = woven ? measures[f].combWoven[s] : measures[f].combAsIs;
+    const double other = woven ? measures[f].combAsIs : measures[f].combWoven[s];
+    if (combs(shown))
+      report.combed.push_back({static_cast<int32_t>(f),
+                               combs(other) ? CombReason::kOrphanField : CombReason::kCadence});
+  }
+}
+
+const char* KindName(FrameKind kind) {
+  switch (kind) {
+    case FrameKind::kFilm:
+      return "film";
+    case FrameKind::kStill:
+      return "still";
+    case FrameKind::kVideo:
+      return "video";
+  }
+  return "film";
+}
+
+const char* ReasonName(CombReason reason) {
+  return reason == CombReason::kOrphanField ? "orphan-field" : "cadence";
+}
+
+std::string Format(const char* format, double value) {
+  char text[64];
+  std::snprintf(text, sizeof text, format, value);
+  return text;
+}
+
+std::string KeysText(const std::vector<KeyPress>& keys, bool json) {
+  std::string text;
+  for (size_t i = 0; i < keys.size(); ++i) {
+    if (i > 0) text += json ? ", " : " ";
+    if (json) text += "\"";
+    text += KeyName(keys[i].key);
+    if (json) text += "\"";
+  }
+  return text;
+}
+
+}  // namespace
+
+ClipReport MakeReport(std::span<const FrameMeasures> measures, const PhaseChoice& choice,
+                      const SearchSettings& settings) {
+  ClipReport report;
+  report.frames = static_cast<int32_t>(measures.size());
+  report.choice = choice;
+  report.keys = KeysForPhases(choice.phases);
+  for (const KeyPress& key : report.keys) {
+    if (report.breaks.empty() || report.breaks.back().frame != key.frame) {
+      CadenceBreak b;
+      b.frame = key.frame;
+      b.phaseBefore =
+          key.frame == 0 ? 0 : (choice.phases[static_cast<size_t>(key.frame) - 1] + 1) % 5;
+      b.phaseAfter = choice.phases[static_cast<size_t>(key.frame)];
+      report.breaks.push_back(b);
+    }
+    report.breaks.back().keys.push_back(key);
+  }
+  // A break whose phase the cycle already gives needs no key but is still a break.
+  for (int32_t frame : choice.breaks) {
+    const auto at = std::find_if(report.breaks.begin(), report.breaks.end(),
+                                 [&](const CadenceBreak& b) { return b.frame >= frame; });
+    if (at == report.breaks.end() || at->frame != frame) {
+      CadenceBreak b;
+      b.frame = frame;
+      b.phaseBefore = (choice.phases[static_cast<size_t>(frame) - 1] + 1) % 5;
+      b.phaseAfter = choice.phases[static_cast<size_t>(frame)];
+      report.breaks.insert(at, b);
+    }
+  }
+  if (measures.empty()) return report;
+  FindCombed(measures, choice, settings, report);
+  PlanDrops(Pictures(measures, report.choice, settings), choice.phases, report);
+  return report;
+}
+
+std::string ReportJson(const ClipReport& r) {
+  std::string j = "{\n";
+  j += "  \"frames\": " + std::to_string(r.frames) + ",\n";
+  j +=
+      "  \"fieldOrder\": {\"flag\": " + std::string(r.choice.fieldOrderSwapped ? "true" : "false") +
+      ", \"firstField\": \"" + (r.choice.fieldOrderSwapped ? "top" : "bottom") +
+      "\", \"confidence\": " + Format("%.3f", r.choice.fieldOrderConfidence) + "},\n";
+  j += "  \"breaks\": [";
+  for (size_t i = 0; i < r.breaks.size(); ++i) {
+    const CadenceBreak& b = r.breaks[i];
+    j += std::string(i ? ",\n" : "\n") + "    {\"frame\": " + std::to_string(b.frame) +
+         ", \"phaseBefore\": " + std::to_string(b.phaseBefore) +
+         ", \"phaseAfter\": " + std::to_string(b.phaseAfter) + ", \"keys\": [" +
+         KeysText(b.keys, true) + "]}";
+  }
+  j += r.breaks.empty() ? "],\n" : "\n  ],\n";
+  j += "  \"dropMarks\": [";
+  for (size_t i = 0; i < r.dropMarks.size(); ++i)
+    j += (i ? ", " : "") + std::to_string(r.dropMarks[i]);
+  j += "],\n  \"windows\": [";
+  for (size_t i = 0; i < r.troubledWindows.size(); ++i) {
+    const DropWindow& w = r.troubledWindows[i];
+    j += std::string(i ? ",\n" : "\n") + "    {\"first\": " + std::to_string(w.first) +
+         ", \"dropped\": " + std::to_string(w.dropped) +
+         ", \"losesPicture\": " + (w.losesPicture ? "true" : "false") +
+         ", \"keepsRepeat\": " + (w.keepsRepeat ? "true" : "false") + "}";
+  }
+  j += r.troubledWindows.empty() ? "],\n" : "\n  ],\n";
+  j += "  \"combed\": [";
+  for (size_t i = 0; i < r.combed.size(); ++i)
+    j += std::string(i ? ", " : "") + "{\"frame\": " + std::to_string(r.combed[i].frame) +
+         ", \"reason\": \"" + ReasonName(r.combed[i].reason) + "\"}";
+  j += "],\n  \"runsWithoutCadence\": [";
+  for (size_t i = 0; i < r.choice.runsWithoutCadence.size(); ++i) {
+    const FrameRun& run = r.choice.runsWithoutCadence[i];
+    j += std::string(i ? ", " : "") + "{\"first\": " + std::to_string(run.first) +
+         ", \"count\": " + std::to_string(run.count) + ", \"kind\": \"" + KindName(run.kind) +
+         "\"}";
+  }
+  j += "],\n  \"closeCalls\": [";
+  for (size_t i = 0; i < r.choice.closeCalls.size(); ++i)
+    j += (i ? ", " : "") + std::to_string(r.choice.closeCalls[i]);
+  j += "],\n  \"phases\": \"";
+  for (uint8_t p : r.choice.phases) j += static_cast<char>('0' + p);
+  j += "\"\n}\n";
+  return j;
+}
+
+std::string ReportText(const ClipReport& r) {
+  std::string t;
+  t += "field order: " + std::string(r.choice.fieldOrderSwapped ? "top" : "bottom") +
+       " field first (" + (r.choice.fieldOrderSwapped ? "--field-order tff" : "--field-order bff") +
+       "), confidence " + Format("%.2f", r.choice.fieldOrderConfidence) + "\n";
+  if (r.breaks.empty()) t += "cadence: unbroken, the default phases hold\n";
+  for (const CadenceBreak& b : r.breaks) {
+    t += "frame " + std::to_string(b.frame) + ": phase " + std::to_string(b.phaseBefore) + " -> " +
+         std::to_string(b.phaseAfter);
+    t += b.keys.empty() ? ", no key needed\n" : ": press " + KeysText(b.keys, false) + "\n";
+  }
+  for (int32_t m : r.dropMarks)
+    t += "frame " + std::to_string(m) + ": mark to drop, or the 24 fps save loses a picture\n";
+  for (const DropWindow& w : r.troubledWindows) {
+    if (w.losesPicture)
+      t += "frames " + std::to_string(w.first) + "-" + std::to_string(w.first + 4) +
+           ": five different pictures, one is lost at 24 fps (frame " + std::to_string(w.dropped) +
+           ")\n";
+    if (w.keepsRepeat)
+      t += "frames " + std::to_string(w.first) + "-" + std::to_string(w.first + 4) +
+           ": a picture is written twice at 24 fps\n";
+  }
+  for (const CombedFrame& c : r.combed)
+    t += "frame " + std::to_string(c.frame) + ": still combs (" +
+         (c.reason == CombReason::kOrphanField ? "a picture with one field only"
+                                               : "the cadence here forbids the whole picture") +
+         ")\n";
+  for (const FrameRun& run : r.choice.runsWithoutCadence)
+    t += "frames " + std::to_string(run.first) + "-" + std::to_string(run.first + run.count - 1) +
+         ": no cadence (" + KindName(run.kind) + ")\n";
+  if (!r.choice.closeCalls.empty())
+    t += std::to_string(r.choice.closeCalls.size()) + " close calls, first at frame " +
+         std::to_string(r.choice.closeCalls.front()) + "\n";
+  return t;
+}
+
+}  // namespace analysis

@@ -1,0 +1,59 @@
+// What the analysis tells the user about a clip: the field order, every break with the keys
+// that make it in the editor, the drop marks that keep a 24 fps save from losing a picture,
+// and every frame that will still comb or repeat, with the reason.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "analysis/editor_keys.h"
+#include "analysis/field_measures.h"
+#include "analysis/phase_search.h"
+
+namespace analysis {
+
+struct CadenceBreak {
+  int32_t frame = 0;
+  int32_t phaseBefore = 0;  // what the cycle of the frame before would have given
+  int32_t phaseAfter = 0;
+  std::vector<KeyPress> keys;  // at this frame, after the keys of the breaks before it
+};
+
+enum class CombReason : uint8_t {
+  kOrphanField,  // a picture with only one field in the clip: no phase can make it whole
+  kCadence,      // another phase would be whole, but the cadence around it forbids it
+};
+
+struct CombedFrame {
+  int32_t frame = 0;
+  CombReason reason = CombReason::kOrphanField;
+};
+
+// One window of five frames of a 24 fps save counted from the clip's first frame.
+struct DropWindow {
+  int32_t first = 0;
+  int32_t dropped = 0;        // the frame the save leaves out, with the proposed marks
+  bool marked = false;        // a drop mark moves the drop off the default frame
+  bool losesPicture = false;  // no frame of the window repeats another: one picture is lost
+  bool keepsRepeat = false;   // a repeated picture is written twice
+};
+
+struct ClipReport {
+  int32_t frames = 0;
+  PhaseChoice choice;
+  std::vector<CadenceBreak> breaks;
+  std::vector<KeyPress> keys;  // all of them, in order: frame 0's first
+  std::vector<int32_t> dropMarks;
+  std::vector<DropWindow> troubledWindows;  // windows that lose a picture or keep a repeat
+  std::vector<CombedFrame> combed;
+};
+
+ClipReport MakeReport(std::span<const FrameMeasures> measures, const PhaseChoice& choice,
+                      const SearchSettings& settings = {});
+
+std::string ReportJson(const ClipReport& report);
+std::string ReportText(const ClipReport& report);
+
+}  // namespace analysis

@@ -1,0 +1,148 @@
+// The report held to what a 24 fps save through the cadence logic really gives with the
+// phases and drop marks found: every picture that can be whole comes out whole and once,
+// except what the report says is lost, repeated or combed.
+#include "analysis/clip_report.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <set>
+#include <string>
+
+#include "cadence/phase_table.h"
+#include "cadence/save_selection.h"
+#include "synthetic_telecine.h"
+
+namespace analysis {
+namespace {
+
+using testing::Clip;
+
+class MarkList : public cadence::FrameMarkProvider {
+ public:
+  explicit MarkList(const std::vector<int32_t>& marks) : marks_(marks) {}
+  bool IsDropPreferred(int32_t frame) override {
+    return std::find(marks_.begin(), marks_.end(), frame) != marks_.end();
+  }
+
+ private:
+  const std::vector<int32_t>& marks_;
+};
+
+// The frames a 24 fps save of the whole clip keeps, as the plug-in decides with these
+// phases in its table and these marks.
+std::vector<int32_t> Kept(const std::vector<uint8_t>& phases, const std::vector<int32_t>& marks) {
+  cadence::AllocatePhases(static_cast<int32_t>(phases.size()));
+  std::memcpy(cadence::phaseTable.entries, phases.data(), phases.size());
+  MarkList list(marks);
+  std::vector<int32_t> kept;
+  for (int32_t f = 0; f < static_cast<int32_t>(phases.size()); ++f)
+    if (cadence::IsFrameKept(f, f, 24, list)) kept.push_back(f);
+  cadence::ReleasePhases();
+  return kept;
+}
+
+struct SaveOutcome {
+  std::set<int32_t> wholeShown;  // pictures shown whole by a kept frame
+  int32_t repeats = 0;           // kept frames whose whole picture a kept frame showed already
+  std::vector<int32_t> combed;   // kept frames that comb
+};
+
+SaveOutcome Save(const Clip& clip, const ClipReport& report) {
+  SaveOutcome outcome;
+  for (int32_t f : Kept(report.choice.phases, report.dropMarks)) {
+    const auto shown = testing::Shown(clip, f, report.choice.phases[static_cast<size_t>(f)],
+                                      report.choice.fieldOrderSwapped);
+    if (shown[0] != shown[1])
+      outcome.combed.push_back(f);
+    else if (!outcome.wholeShown.insert(shown[0]).second)
+      ++outcome.repeats;
+  }
+  return outcome;
+}
+
+// Pictures that both fields of the clip carry: the ones a save can show whole.
+std::set<int32_t> WholePictures(const Clip& clip) {
+  std::map<int32_t, std::set<int32_t>> parities;
+  for (const auto& fields : clip.fields) {
+    parities[fields[0]].insert(0);
+    parities[fields[1]].insert(1);
+  }
+  std::set<int32_t> whole;
+  for (const auto& [picture, seen] : parities)
+    if (seen.size() == 2) whole.insert(picture);
+  return whole;
+}
+
+void ExpectSaveAsReported(const Clip& clip) {
+  const std::vector<FrameMeasures> measures = testing::Measure(clip);
+  const ClipReport report = MakeReport(measures, ChoosePhases(measures));
+  const SaveOutcome outcome = Save(clip, report);
+
+  int32_t lossesListed = 0;
+  int32_t repeatsListed = 0;
+  for (const DropWindow& w : report.troubledWindows) {
+    lossesListed += w.losesPicture ? 1 : 0;
+    repeatsListed += w.keepsRepeat ? 1 : 0;
+  }
+  std::set<int32_t> lost;
+  for (int32_t picture : WholePictures(clip))
+    if (!outcome.wholeShown.count(picture)) lost.insert(picture);
+  EXPECT_EQ(static_cast<int32_t>(lost.size()), lossesListed) << ReportText(report);
+  EXPECT_EQ(outcome.repeats, repeatsListed) << ReportText(report);
+  for (int32_t f : outcome.combed)
+    EXPECT_TRUE(std::any_of(report.combed.begin(), report.combed.end(),
+                            [&](const CombedFrame& c) { return c.frame == f; }))
+        << "frame " << f << " combs unlisted\n"
+        << ReportText(report);
+}
+
+TEST(ClipReportTest, CleanTelecineNeedsOnlyTheStartingKeys) {
+  const Clip clip = testing::Telecine(0, 60, 0, true);
+  const std::vector<FrameMeasures> measures = testing::Measure(clip);
+  const ClipReport report = MakeReport(measures, ChoosePhases(measures));
+  ASSERT_EQ(report.breaks.size(), 1u);
+  EXPECT_EQ(report.breaks[0].frame, 0);
+  EXPECT_EQ(report.breaks[0].phaseAfter, 3);  // frame 2 is the first mixed frame
+  EXPECT_TRUE(report.dropMarks.empty());
+  EXPECT_TRUE(report.troubledWindows.empty());
+  EXPECT_TRUE(report.combed.empty());
+  const SaveOutcome outcome = Save(clip, report);
+  EXPECT_EQ(outcome.wholeShown, WholePictures(clip));
+  EXPECT_EQ(outcome.repeats, 0);
+}
+
+class CutReportTest : public ::testing::TestWithParam<std::array<int32_t, 2>> {};
+
+// Cuts after the pulldown at every length of the first piece and every offset of the
+// second: whatever the save does wrong, the report has said.
+TEST_P(CutReportTest, SaveLosesRepeatsAndCombsOnlyWhatIsListed) {
+  const auto [length, skip] = GetParam();
+  Clip clip = testing::Telecine(0, length, 0, true);
+  testing::Append(clip, testing::Telecine(1000, 40, skip, true));
+  testing::Append(clip, testing::Telecine(2000, 33, (skip + 2) % 5, true));
+  ExpectSaveAsReported(clip);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    LengthsAndOffsets, CutReportTest,
+    ::testing::Values(std::array<int32_t, 2>{35, 0}, std::array<int32_t, 2>{36, 1},
+                      std::array<int32_t, 2>{37, 2}, std::array<int32_t, 2>{38, 3},
+                      std::array<int32_t, 2>{39, 4}, std::array<int32_t, 2>{41, 3},
+                      std::array<int32_t, 2>{42, 1}, std::array<int32_t, 2>{43, 4}));
+
+TEST(ClipReportTest, JsonNamesTheBreaksKeysAndRuns) {
+  Clip clip = testing::Telecine(0, 30, 0, false);
+  testing::Append(clip, testing::Still(500, 12));
+  testing::Append(clip, testing::Telecine(1000, 30, 1, false));
+  const std::vector<FrameMeasures> measures = testing::Measure(clip);
+  const std::string json = ReportJson(MakeReport(measures, ChoosePhases(measures)));
+  EXPECT_NE(json.find("\"firstField\": \"bottom\""), std::string::npos) << json;
+  EXPECT_NE(json.find("\"kind\": \"still\""), std::string::npos) << json;
+  EXPECT_NE(json.find("\"keys\": [\""), std::string::npos) << json;
+}
+
+}  // namespace
+}  // namespace analysis
