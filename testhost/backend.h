@@ -17,6 +17,9 @@ namespace testhost {
 // Once, before anything else runs.
 void PrepareProcess();
 
+// The plug-in to load when the command line names none.
+const char* DefaultPluginPath();
+
 // Loads the module at `path`; false with a message when that fails.
 bool LoadModule(const std::string& path, std::string& error);
 // Unloads the module and loads it again: its state starts from scratch.

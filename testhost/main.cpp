@@ -14,7 +14,7 @@ int main(int argc, char** argv) {
   using namespace testhost;
   PrepareProcess();
 
-  const std::string path = argc > 1 ? argv[1] : "Velbrin.qvf";
+  const std::string path = argc > 1 ? argv[1] : DefaultPluginPath();
   std::string error;
   if (!LoadPlugin(path, error)) {
     std::printf("[  FAILED  ] load %s: %s\n0 passed, 1 failed\n", path.c_str(), error.c_str());

@@ -238,6 +238,9 @@ ReportCapture::~ReportCapture() { Machine().capture = nullptr; }
 
 void PrepareProcess() {}
 
+// The build names the DLL it cross-builds for the emulator.
+const char* DefaultPluginPath() { return VELBRIN_QVF_PATH; }
+
 bool LoadModule(const std::string& path, std::string& error) {
   Machine().path = path;
   return Start(error);

@@ -93,6 +93,8 @@ void PrepareProcess() {
   SetUnhandledExceptionFilter(ReportStrayFault);
 }
 
+const char* DefaultPluginPath() { return "Velbrin.qvf"; }
+
 bool LoadModule(const std::string& path, std::string& error) {
   char full[MAX_PATH];
   const DWORD length = GetFullPathNameA(path.c_str(), MAX_PATH, full, nullptr);
