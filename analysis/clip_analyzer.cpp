@@ -1,0 +1,13 @@
+#include "analysis/clip_analyzer.h"
+
+#include <utility>
+
+namespace analysis {
+
+void ClipAnalyzer::AddFrame(const uint8_t* pixels, int32_t width, int32_t height, int32_t pitch) {
+  ExtractLuma(pixels, width, height, pitch, current_);
+  measures_.push_back(MeasureFrame(measures_.empty() ? current_ : previous_, current_));
+  std::swap(previous_, current_);
+}
+
+}  // namespace analysis
