@@ -12,26 +12,25 @@ namespace {
 std::vector<std::string> failures;
 constexpr size_t kShownFailures = 12;
 
-std::string Where(const std::source_location& where) {
-  std::string file = where.file_name();
+std::string Place(const Where& where) {
+  std::string file = where.file;
   const size_t slash = file.find_last_of("/\\");
   if (slash != std::string::npos) file.erase(0, slash + 1);
-  return file + ":" + std::to_string(where.line());
+  return file + ":" + std::to_string(where.line);
 }
 
 }  // namespace
 
-void Fail(const std::string& what, std::source_location where) {
-  failures.push_back(what + " (" + Where(where) + ")");
+void Fail(const std::string& what, Where where) {
+  failures.push_back(where.file == nullptr ? what : what + " (" + Place(where) + ")");
 }
 
-bool Check(bool ok, const std::string& what, std::source_location where) {
+bool Check(bool ok, const std::string& what, Where where) {
   if (!ok) Fail(what, where);
   return ok;
 }
 
-bool CheckEq(int64_t actual, int64_t expected, const std::string& what,
-             std::source_location where) {
+bool CheckEq(int64_t actual, int64_t expected, const std::string& what, Where where) {
   if (actual == expected) return true;
   Fail(what + ": got " + std::to_string(actual) + ", want " + std::to_string(expected), where);
   return false;

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstdint>
-#include <source_location>
 #include <span>
 #include <string>
 
@@ -14,16 +13,23 @@ struct TestCase {
   void (*run)();
 };
 
-// Records a failure of the running case; `what` says what differed.
-void Fail(const std::string& what, std::source_location where = std::source_location::current());
+// Where a check stands, taken at the caller with the builtins behind std::source_location,
+// which the clang++ of the sanitizer build cannot give through the standard header.
+struct Where {
+  const char* file;
+  int line;
+};
+
+// Records a failure of the running case; `what` says what differed. A report that says for
+// itself where it comes from passes a null file.
+void Fail(const std::string& what, Where where = {__builtin_FILE(), __builtin_LINE()});
 
 // True when ok; otherwise records `what` and returns false so a caller can stop early.
-bool Check(bool ok, const std::string& what,
-           std::source_location where = std::source_location::current());
+bool Check(bool ok, const std::string& what, Where where = {__builtin_FILE(), __builtin_LINE()});
 
 // Integers compared as numbers; the message shows both.
 bool CheckEq(int64_t actual, int64_t expected, const std::string& what,
-             std::source_location where = std::source_location::current());
+             Where where = {__builtin_FILE(), __builtin_LINE()});
 
 std::string Hex(uint32_t value);
 

@@ -68,7 +68,7 @@ void Report(const std::string& what) {
   if (e.capture != nullptr)
     e.capture->reports.push_back(what);
   else
-    Fail(what);
+    Fail(what, {nullptr, 0});
 }
 
 void ReportWhatWentWrong() {
