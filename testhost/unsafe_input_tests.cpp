@@ -141,10 +141,13 @@ void MissingSourcePictures() {
       processing[kPitch / 4] = pitch;
       processing[kFrameNumber / 4] = static_cast<uint32_t>(frame);
       processing[kEditHandle / 4] = kEdit;
+      const bool shown = missing == -1;  // a missing current picture leaves the output alone
       fakeHost.missingOffsets = {missing};
+      // Without the current picture nothing is read, not even the previous one.
+      fakeHost.previousRows = shown ? Rows::kAll : Rows::kNone;
       CheckEq(RenderFrame(processing), 1, where + ": result");
       fakeHost.missingOffsets.clear();
-      const bool shown = missing == -1;  // a missing current picture leaves the output alone
+      fakeHost.previousRows = Rows::kAll;
       size_t wrong = 0;
       for (size_t i = 0; i < out.size(); ++i) {
         const size_t r = i / stride;
