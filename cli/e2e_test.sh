@@ -1,8 +1,13 @@
 #!/usr/bin/env bash
 # End to end: film made by ffmpeg, telecined by ffmpeg in both field orders, run through
-# velbrin-cli with the plug-in and the phases that undo the pulldown, must come back byte for
-# byte at 24 fps, and every other picture at 12. Bad input must fail with its own message
-# and leave no output behind.
+# velbrin-cli with the phases that undo the pulldown, must come back byte for byte at 24 fps,
+# and every other picture at 12. Bad input must fail with its own message and leave no output
+# behind.
+#
+# Usage: e2e_test.sh VELBRIN-CLI PLUGIN [KEEP-DIR]
+#   PLUGIN is the DLL for the Windows build, run under Wine, or "builtin" for the native
+#   build, which has the plug-in's logic linked in. With KEEP-DIR every clip, sheet, stored
+#   phase file and error message the program made is kept there, for comparing the builds.
 #
 # ffmpeg's telecine (pattern 23) lays each group of five frames out as A, B, B|C, C|D, D:
 # the third and fourth frames mix two pictures, the first in time in the field named by
@@ -12,17 +17,26 @@
 # field-order flag says: --field-order tff; first_field=bottom needs bff.
 set -euo pipefail
 cli_exe=$(realpath "$1")
-plugin=$(realpath "$2")
+plugin=$2
+keep=${3:+$(realpath "$3")}
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-if ! why=$("$here/tools/can-run-32bit.sh"); then
-  echo "skipped: $why"
-  exit 77
+if [ "$plugin" = builtin ]; then
+  bare=("$cli_exe")
+  cli=("${bare[@]}")
+else
+  if ! why=$("$here/tools/can-run-32bit.sh"); then
+    echo "skipped: $why"
+    exit 77
+  fi
+  plugin=$(realpath "$plugin")
+  bare=("$here/tools/wine-run.sh" "$cli_exe")  # for the rows that name a plug-in of their own
+  cli=("${bare[@]}" --plugin "$plugin")
 fi
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
 
-run_cli() { "$here/tools/wine-run.sh" "$cli_exe" --plugin "$plugin" -q "$@"; }
+run_cli() { "${cli[@]}" -q "$@"; }
 fail() { echo "FAIL: $*" >&2; exit 1; }
 passed=0
 pass() { passed=$((passed + 1)); echo "ok: $*"; }
@@ -31,10 +45,23 @@ ffmpeg() { command ffmpeg -nostdin -y "$@"; }
 W=320 H=240 FRAMES=40
 frame_bytes=$((W * H * 6))
 y4m=(-pix_fmt yuv444p16le -strict -1 -f yuv4mpegpipe)
-ffmpeg -v error -f lavfi -i "testsrc2=size=${W}x${H}:rate=24" -frames:v $FRAMES "${y4m[@]}" film.y4m
-raw() { ffmpeg -v error -i "$1" -f rawvideo -pix_fmt yuv444p16le "$2"; }
+# The film, its odd pictures and its telecined forms in one run of ffmpeg, which is slow to
+# start.
+ffmpeg -v error -f lavfi -i "testsrc2=size=${W}x${H}:rate=24" -filter_complex \
+  "format=yuv444p16le,trim=end_frame=$FRAMES,split=4[film][odd][top][bottom];[odd]select=mod(n\,2)[odd];
+   [top]telecine=first_field=top:pattern=23[top];[bottom]telecine=first_field=bottom:pattern=23[bottom]" \
+  -map '[film]' "${y4m[@]}" film.y4m -map '[odd]' -fps_mode passthrough "${y4m[@]}" film-odd.y4m \
+  -map '[top]' "${y4m[@]}" tc-top.y4m -map '[bottom]' "${y4m[@]}" tc-bottom.y4m
+# The pictures of a 4:4:4 16-bit stream, without its header and frame lines (perl, not
+# ffmpeg: ffmpeg takes half a second to start, and this runs some twenty times); and the
+# number of frames in such a stream.
+y4m_frames='binmode STDIN; binmode STDOUT; my ($w, $h) = <STDIN> =~ / W(\d+) H(\d+)/;
+  my $n = 0; while (<STDIN>) { /^FRAME/ or die "no frame line\n";
+  read(STDIN, my $p, $w * $h * 6) == $w * $h * 6 or die "frame cut short\n"; $n++; print $p if $raw }
+  print STDERR "$n\n"'
+raw() { perl -se "$y4m_frames" -- -raw=1 < "$1" > "$2" 2>/dev/null; }
+frames_of() { perl -se "$y4m_frames" -- -raw=0 < "$1" 2>&1 >/dev/null; }
 raw film.y4m film.raw
-ffmpeg -v error -i film.y4m -vf "select=mod(n\,2)" -fps_mode passthrough "${y4m[@]}" film-odd.y4m
 raw film-odd.y4m film-odd.raw
 
 # Frame by frame, so that a mismatch names its frame.
@@ -57,7 +84,6 @@ python_free_phases 50 > restart-at-2.phases
 
 for first in top bottom; do
   order=$([ $first = top ] && echo tff || echo bff)
-  ffmpeg -v error -i film.y4m -vf telecine=first_field=$first:pattern=23 "${y4m[@]}" tc-$first.y4m
 
   # The same phases reached by the other keys: (f - 1) mod 5, then back one step, forward
   # one and back one.
@@ -82,10 +108,11 @@ done
 # changes from frame to frame, so that a pixel left over from an earlier frame shows; cut
 # to size after the conversion, since the test source only makes even widths.
 small_bytes=$((317 * 238 * 6))
-ffmpeg -v error -f lavfi -i "testsrc2=size=320x238:rate=24" -frames:v 20 \
-  -vf noise=alls=30:allf=t,format=yuv444p16le,crop=317:238:0:0 "${y4m[@]}" small.y4m
+ffmpeg -v error -f lavfi -i "testsrc2=size=320x238:rate=24" -filter_complex \
+  "trim=end_frame=20,noise=alls=30:allf=t,format=yuv444p16le,crop=317:238:0:0,split[small][tc];
+   [tc]telecine=first_field=top:pattern=23[tc]" \
+  -map '[small]' "${y4m[@]}" small.y4m -map '[tc]' "${y4m[@]}" tc-small.y4m
 raw small.y4m small.raw
-ffmpeg -v error -i small.y4m -vf telecine=first_field=top:pattern=23 "${y4m[@]}" tc-small.y4m
 run_cli -i tc-small.y4m -o out-small.y4m --rate 24 --field-order tff --key 2:Ctrl+Home
 frame_bytes=$small_bytes same_frames out-small.y4m small.raw "317x238, top field first, 24 fps"
 pass "317x238 at 24 fps"
@@ -107,21 +134,35 @@ pass "a drop-preferred mark moves the dropped frame"
 
 # The built-in sample, undone by the default pattern: both field orders give whole
 # pictures, so the same clip, though their sources differ.
-run_cli -o sample-bff.y4m --sheet sheet.png --field-order bff
-run_cli -o sample-tff.y4m --field-order tff
-head -c 60 /dev/zero | tr '\0' '\2' > pass-through.phases
-run_cli -o source-bff.y4m --field-order bff --rate 30 --phases pass-through.phases
-run_cli -o source-tff.y4m --field-order tff --rate 30 --phases pass-through.phases
-[ "$(ffprobe -v error -count_frames -show_entries stream=nb_read_frames -of csv=p=0 sample-bff.y4m)" = 48 ] ||
-  fail "the sample at 24 fps does not have 48 frames"
+run_cli -o sample-bff.y4m --sheet sheet.png --field-order bff --sample-frames 20
+run_cli -o sample-tff.y4m --field-order tff --sample-frames 20
+head -c 20 /dev/zero | tr '\0' '\2' > pass-through.phases
+run_cli -o source-bff.y4m --field-order bff --rate 30 --phases pass-through.phases --sample-frames 20
+run_cli -o source-tff.y4m --field-order tff --rate 30 --phases pass-through.phases --sample-frames 20
+[ "$(frames_of sample-bff.y4m)" = 16 ] || fail "20 frames of the sample at 24 fps are not 16"
 cmp -s sample-bff.y4m sample-tff.y4m || fail "the sample comes out differently in the two field orders"
 cmp -s source-bff.y4m source-tff.y4m && fail "the sample's field order made no difference"
 [ "$(head -c 4 sheet.png | tail -c 3)" = PNG ] || fail "no contact sheet"
 pass "built-in sample in both field orders, contact sheet"
 
+# Rates other than 24 and 12 follow a fixed pattern; keys of every kind, the reset button
+# and marks together. What these give is checked in full where both builds run
+# (cli_backends_agree); here, that they run and keep the right number of frames.
+run_cli -i tc-top.y4m -o rate25.y4m --rate 25 --field-order tff --phases restart-at-2.phases \
+  --drop-preferred 7,13-14
+[ "$(frames_of rate25.y4m)" = 40 ] || fail "25 fps: not 40 frames of 50"
+run_cli -i tc-bottom.y4m -o mixed.y4m --rate 12 --field-order bff \
+  --key 0:Button 17:Home 30:Ctrl+Delete 44:Insert 9:Ctrl+Insert --drop-preferred 3,20-24 \
+  --store-phases stored-mixed.phases --sheet sheet-mixed.png --sheet-frames 15:10
+[ "$(frames_of mixed.y4m)" = 20 ] || fail "12 fps: not 20 frames of 50"
+[ "$(stat -c %s stored-mixed.phases)" = 50 ] || fail "stored phases: not one byte per frame"
+run_cli -i tc-top.y4m -o rate30.y4m --rate 30 --field-order tff --key 3:Delete
+[ "$(frames_of rate30.y4m)" = 50 ] || fail "30 fps: not every frame"
+pass "rates 25 and 30, every key, the button and marks at 12 fps"
+
 # Bad input: each row is a name, the text the error must hold, and the arguments.
-ffmpeg -v error -f lavfi -i "testsrc2=size=64x48:rate=30" -frames:v 2 -pix_fmt yuv420p -f yuv4mpegpipe c420.y4m
-ffmpeg -v error -f lavfi -i "testsrc2=size=64x48:rate=30" -frames:v 2 -pix_fmt yuv444p -f yuv4mpegpipe c444.y4m
+ffmpeg -v error -f lavfi -i "testsrc2=size=64x48:rate=30" -frames:v 2 -pix_fmt yuv420p -f yuv4mpegpipe c420.y4m \
+  -frames:v 2 -pix_fmt yuv444p -f yuv4mpegpipe c444.y4m
 echo "not a DLL" > text.qvf
 echo "hello" > text.y4m
 printf 'YUV4MPEG2 W64 H48 F30:1 C444p16' > header-cut.y4m
@@ -131,10 +172,18 @@ head -c $((60 + frame_bytes / 2)) tc-top.y4m > frame-cut.y4m
 : > empty.y4m
 head -c 101 /dev/zero > long.phases
 tc=tc-top.y4m
-cases=(
-  "missing plug-in|cannot open plug-in|--plugin $work/none.qvf -i $tc"
-  "plug-in not a DLL|not a 32-bit Windows DLL|--plugin $work/text.qvf -i $tc"
-  "DLL without GetFilterTable|no GetFilterTable export|--plugin C:\\windows\\system32\\version.dll -i $tc"
+# Rows that name a plug-in belong to one build; the rest must fail alike in both.
+if [ "$plugin" = builtin ]; then
+  cases=("plug-in named|has the plug-in's logic built in and loads no plug-in|--plugin $work/text.qvf -i $tc")
+else
+  cases=(
+    "missing plug-in|cannot open plug-in|--plugin $work/none.qvf -i $tc"
+    "plug-in not a DLL|not a 32-bit Windows DLL|--plugin $work/text.qvf -i $tc"
+    "DLL without GetFilterTable|no GetFilterTable export|--plugin C:\\windows\\system32\\version.dll -i $tc"
+  )
+fi
+plugin_rows=${#cases[@]}
+cases+=(
   "not a stream|not a YUV4MPEG2 stream|-i text.y4m"
   "empty stream|empty input|-i empty.y4m"
   "stream header cut short|truncated stream header|-i header-cut.y4m"
@@ -149,16 +198,20 @@ cases=(
   "mark past the clip|--drop-preferred: frame 99 is outside the clip|-i $tc --drop-preferred 99"
   "clip past the capacity|more than 20 frames|-i $tc --max-frames 20"
 )
+row_number=0
 for row in "${cases[@]}"; do
   IFS='|' read -r name want args <<< "$row"
   rm -f bad.y4m bad.y4m.part
   read -ra argv <<< "$args"
-  plugin_args=(--plugin "$plugin")
-  [[ $args == --plugin* ]] && plugin_args=()
+  program=("${cli[@]}")
+  [[ $args == --plugin* ]] && program=("${bare[@]}")
   set +e
-  "$here/tools/wine-run.sh" "$cli_exe" "${plugin_args[@]}" "${argv[@]}" -o bad.y4m 2> err.txt
+  "${program[@]}" "${argv[@]}" -o bad.y4m 2> err.txt
   status=$?
   set -e
+  row_number=$((row_number + 1))
+  # Without the line ends of Windows, for comparing the builds.
+  [ "$row_number" -le "$plugin_rows" ] || tr -d '\r' < err.txt > "error-${name// /-}.txt"
   [ $status -ne 0 ] || fail "$name: exit status 0"
   [ "$(wc -l < err.txt)" -eq 1 ] || fail "$name: not one line of error: $(cat err.txt)"
   grep -qF -- "$want" err.txt || fail "$name: expected '$want', got: $(cat err.txt)"
@@ -166,4 +219,9 @@ for row in "${cases[@]}"; do
   pass "$name: $(cat err.txt)"
 done
 
+if [ -n "$keep" ]; then
+  mkdir -p "$keep"
+  cp out24-*.y4m out12-*.y4m stored-*.phases out-small.y4m wrong.y4m marked.y4m sample-*.y4m \
+    source-*.y4m sheet*.png rate*.y4m mixed.y4m error-*.txt "$keep"/
+fi
 echo "$passed passed, 0 failed"
