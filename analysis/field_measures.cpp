@@ -1,31 +1,10 @@
 #include "analysis/field_measures.h"
 
 #include <algorithm>
-#include <cstdlib>
+
+#include "analysis/row_measures.h"
 
 namespace analysis {
-namespace {
-
-// How far `mid` stands out from `up` and `down` where it lies above both or below both;
-// zero where it lies between them, as a row of a whole picture does at an edge.
-uint64_t CombRow(const uint16_t* up, const uint16_t* mid, const uint16_t* down, size_t n) {
-  uint64_t sum = 0;
-  for (size_t x = 0; x < n; ++x) {
-    const int32_t m = mid[x];
-    const int32_t a = m - up[x];
-    const int32_t b = m - down[x];
-    sum += static_cast<uint32_t>(std::max(std::min(a, b), 0) + std::max(-std::max(a, b), 0));
-  }
-  return sum;
-}
-
-uint64_t ChangeRow(const uint16_t* a, const uint16_t* b, size_t n) {
-  uint64_t sum = 0;
-  for (size_t x = 0; x < n; ++x) sum += static_cast<uint32_t>(std::abs(a[x] - b[x]));
-  return sum;
-}
-
-}  // namespace
 
 FrameMeasures MeasureFrame(const LumaPlane& previous, const LumaPlane& current) {
   FrameMeasures m;
@@ -38,21 +17,21 @@ FrameMeasures MeasureFrame(const LumaPlane& previous, const LumaPlane& current) 
   uint64_t asIs = 0;
   uint64_t woven[2] = {0, 0};
   for (int32_t r = 1; r + 1 < h; ++r) {
-    const uint16_t* cu = current.Row(r - 1);
-    const uint16_t* cm = current.Row(r);
-    const uint16_t* cd = current.Row(r + 1);
-    const uint16_t* pu = previous.Row(r - 1);
-    const uint16_t* pm = previous.Row(r);
-    const uint16_t* pd = previous.Row(r + 1);
-    asIs += CombRow(cu, cm, cd, w);
-    const uint64_t previousMid = CombRow(cu, pm, cd, w);
-    const uint64_t currentMid = CombRow(pu, cm, pd, w);
+    const uint8_t* cu = current.Row(r - 1);
+    const uint8_t* cm = current.Row(r);
+    const uint8_t* cd = current.Row(r + 1);
+    const uint8_t* pu = previous.Row(r - 1);
+    const uint8_t* pm = previous.Row(r);
+    const uint8_t* pd = previous.Row(r + 1);
+    asIs += rows::Comb(cu, cm, cd, w);
+    const uint64_t previousMid = rows::Comb(cu, pm, cd, w);
+    const uint64_t currentMid = rows::Comb(pu, cm, pd, w);
     const bool even = r % 2 == 0;
     woven[0] += even ? previousMid : currentMid;  // previous frame's field in the even rows
     woven[1] += even ? currentMid : previousMid;
   }
   uint64_t change[2] = {0, 0};
-  for (int32_t r = 0; r < h; ++r) change[r % 2] += ChangeRow(previous.Row(r), current.Row(r), w);
+  for (int32_t r = 0; r < h; ++r) change[r % 2] += rows::Change(previous.Row(r), current.Row(r), w);
 
   const double combPixels = static_cast<double>(w) * std::max(h - 2, 1);
   m.combAsIs = static_cast<double>(asIs) / combPixels;

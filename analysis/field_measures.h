@@ -8,6 +8,7 @@
 namespace analysis {
 
 struct FrameMeasures {
+  // All in 8-bit luma levels.
   // Combing, as the mean over the picture of how far each row stands out from both of its
   // neighbours in the same direction: of the frame as it stands (what phases 2 to 4 show),
   // and of the frame woven with the previous one (phases 0 and 1) with the previous frame's

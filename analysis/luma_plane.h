@@ -1,5 +1,6 @@
 // The luma of a picture, which is all the cadence analysis looks at: pulldown repeats and
-// mixes whole fields, so a mismatch shows in luma wherever anything moves.
+// mixes whole fields, so a mismatch shows in luma wherever anything moves. Eight bits are
+// plenty for that, and they let a vector compare sixteen samples at a time.
 #pragma once
 
 #include <cstddef>
@@ -11,15 +12,16 @@ namespace analysis {
 struct LumaPlane {
   int32_t width = 0;
   int32_t height = 0;
-  std::vector<uint16_t> samples;  // row after row, no padding
+  std::vector<uint8_t> samples;  // row after row, no padding
 
-  const uint16_t* Row(int32_t row) const {
+  const uint8_t* Row(int32_t row) const {
     return samples.data() + static_cast<size_t>(row) * static_cast<size_t>(width);
   }
 };
 
-// Takes the Y sample (the first 16-bit little-endian word of each 6-byte pixel) of every
-// pixel of a picture whose rows are `pitch` pixels apart. Reuses `plane`'s storage.
+// Takes the top eight bits of the Y sample (the first 16-bit little-endian word of each
+// 6-byte pixel) of every pixel of a picture whose rows are `pitch` pixels apart. Reuses
+// `plane`'s storage.
 void ExtractLuma(const uint8_t* pixels, int32_t width, int32_t height, int32_t pitch,
                  LumaPlane& plane);
 

@@ -58,26 +58,29 @@ Paths FindPaths(std::span<const FrameMeasures> measures, bool swapped,
   return paths;
 }
 
-// Follows the cheapest path from its end back to frame 0, making the same comparisons as
-// the forward pass. Where choices tie, the cycle wins over a break and, at the end, the
-// default pattern over the other phases, so that a clip that tells nothing needs no key.
+// Follows the cheapest path from frame 0 to the end, making the same comparisons as the
+// backward pass. Where choices tie, the cycle wins over a break, so a break lands on the
+// last frame it can, the first one of whatever follows a cut; and at frame 0 the default
+// pattern wins over the other phases, so that a clip that tells nothing needs no key.
 std::vector<uint8_t> TracePhases(const Paths& paths, const SearchSettings& settings) {
   const size_t n = paths.forward.size();
   std::vector<uint8_t> phases(n);
-  const Costs& last = paths.forward[n - 1];
-  int32_t p = static_cast<int32_t>(std::min_element(last.begin(), last.end()) - last.begin());
-  const auto byDefault = static_cast<int32_t>((n - 1) % kPhases);
-  if (last[static_cast<size_t>(byDefault)] <= last[static_cast<size_t>(p)]) p = byDefault;
-  for (size_t f = n; f-- > 0;) {
+  auto through = [&](size_t f, int32_t p) {
+    return paths.frame[f][static_cast<size_t>(p)] + paths.backward[f][static_cast<size_t>(p)];
+  };
+  auto cheapestAt = [&](size_t f) {
+    int32_t best = 0;
+    for (int32_t p = 1; p < kPhases; ++p)
+      if (through(f, p) < through(f, best)) best = p;
+    return best;
+  };
+  int32_t p = cheapestAt(0);
+  for (size_t f = 0; f < n; ++f) {
+    if (f > 0) {
+      const int32_t cheapest = cheapestAt(f);
+      p = through(f, Next(p)) <= through(f, cheapest) + settings.breakCost ? Next(p) : cheapest;
+    }
     phases[f] = static_cast<uint8_t>(p);
-    if (f == 0) break;
-    const Costs& before = paths.forward[f - 1];
-    const auto cheapest = std::min_element(before.begin(), before.end());
-    const int32_t follow = (p + kPhases - 1) % kPhases;
-    if (before[static_cast<size_t>(follow)] > *cheapest + settings.breakCost)
-      p = static_cast<int32_t>(cheapest - before.begin());
-    else
-      p = follow;
   }
   return phases;
 }

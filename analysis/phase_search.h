@@ -15,8 +15,8 @@ namespace analysis {
 struct SearchSettings {
   double breakCost = 2.0;     // in frames' worth of combing: a break must pay for itself
   double repeatWeight = 1.0;  // weight of the repeated-field evidence against combing
-  double combFloor = 32.0;    // combing below this (16-bit luma) is noise, not a mismatch
-  double stillChange = 64.0;  // a mean field change below this is no motion at all
+  double combFloor = 0.5;     // combing below this (luma levels) is noise, not a mismatch
+  double stillChange = 0.5;   // a mean field change below this is no motion at all
   double closeMargin = 0.5;   // frames whose runner-up is nearer than this are close calls
 };
 

@@ -18,9 +18,8 @@ TEST(ClipAnalyzerTest, PaddedPixelsMeasureAsTheirLuma) {
     for (int32_t y = 0; y < luma.height; ++y)
       for (int32_t x = 0; x < luma.width; ++x) {
         uint8_t* p = &pixels[(static_cast<size_t>(y) * kPitch + static_cast<size_t>(x)) * 6];
-        const uint16_t v = luma.Row(y)[x];
-        p[0] = static_cast<uint8_t>(v & 0xFF);
-        p[1] = static_cast<uint8_t>(v >> 8);
+        p[0] = static_cast<uint8_t>(x * 7);  // the low bits of Y play no part
+        p[1] = luma.Row(y)[x];
         p[2] = static_cast<uint8_t>(x);
       }
     analyzer.AddFrame(pixels.data(), 37, 22, kPitch);

@@ -12,10 +12,10 @@ LumaPlane FilmPicture(int32_t picture, int32_t width, int32_t height) {
   for (int32_t y = 0; y < height; ++y)
     for (int32_t x = 0; x < width; ++x) {
       const double pan = x - 3.0 * picture;
-      const double v = 32768.0 + 14000.0 * std::sin(0.23 * pan) * std::cos(0.05 * y) +
-                       6000.0 * std::sin(0.07 * pan + 0.09 * y);
+      const double v = 128.0 + 55.0 * std::sin(0.23 * pan) * std::cos(0.05 * y) +
+                       23.0 * std::sin(0.07 * pan + 0.09 * y);
       plane.samples[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)] =
-          static_cast<uint16_t>(std::lround(v));
+          static_cast<uint8_t>(std::lround(v));
     }
   return plane;
 }

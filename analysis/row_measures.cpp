@@ -1,0 +1,101 @@
+#include "analysis/row_measures.h"
+
+#include <algorithm>
+
+#include "cadence/sse2.h"
+
+namespace analysis::rows {
+
+uint64_t CombPlain(const uint8_t* up, const uint8_t* mid, const uint8_t* down, size_t n) {
+  uint64_t sum = 0;
+  for (size_t x = 0; x < n; ++x) {
+    const int32_t m = mid[x];
+    const int32_t a = m - up[x];
+    const int32_t b = m - down[x];
+    sum += static_cast<uint32_t>(std::max(std::min(a, b), 0) + std::max(-std::max(a, b), 0));
+  }
+  return sum;
+}
+
+uint64_t ChangePlain(const uint8_t* a, const uint8_t* b, size_t n) {
+  uint64_t sum = 0;
+  for (size_t x = 0; x < n; ++x)
+    sum += static_cast<uint32_t>(a[x] > b[x] ? a[x] - b[x] : b[x] - a[x]);
+  return sum;
+}
+
+#if VELBRIN_HAVE_SSE2
+
+bool HaveSse2() { return sse2::Present(); }
+
+namespace {
+
+VELBRIN_SSE2 uint64_t Total(sse2::Vec sums) {
+  return static_cast<uint64_t>(_mm_cvtsi128_si32(sums)) +
+         static_cast<uint64_t>(_mm_cvtsi128_si32(_mm_srli_si128(sums, 8)));
+}
+
+}  // namespace
+
+// Saturating differences give "how far above" in one direction and 0 in the other, so the
+// smaller of the two is what the row stands out above both neighbours; the same the other
+// way round gives how far below. One of the two is always 0.
+VELBRIN_SSE2_ENTRY uint64_t CombSse2(const uint8_t* up, const uint8_t* mid, const uint8_t* down,
+                                     size_t n) {
+  const sse2::Vec zero = _mm_setzero_si128();
+  uint64_t sum = 0;
+  size_t x = 0;
+  while (x + 16 <= n) {
+    // The 64-bit lanes of a sum of absolute differences hold at most 255 x 8 per step; a
+    // 32-bit lane is read out well before it could carry.
+    sse2::Vec sums = zero;
+    const size_t stop = std::min(n & ~size_t{15}, x + 16 * 4096);
+    for (; x < stop; x += 16) {
+      const sse2::Vec m = sse2::Load(mid + x);
+      const sse2::Vec u = sse2::Load(up + x);
+      const sse2::Vec d = sse2::Load(down + x);
+      const sse2::Vec above = _mm_min_epu8(_mm_subs_epu8(m, u), _mm_subs_epu8(m, d));
+      const sse2::Vec below = _mm_min_epu8(_mm_subs_epu8(u, m), _mm_subs_epu8(d, m));
+      sums = _mm_add_epi64(sums, _mm_sad_epu8(_mm_or_si128(above, below), zero));
+    }
+    sum += Total(sums);
+  }
+  return sum + CombPlain(up + x, mid + x, down + x, n - x);
+}
+
+VELBRIN_SSE2_ENTRY uint64_t ChangeSse2(const uint8_t* a, const uint8_t* b, size_t n) {
+  uint64_t sum = 0;
+  size_t x = 0;
+  while (x + 16 <= n) {
+    sse2::Vec sums = _mm_setzero_si128();
+    const size_t stop = std::min(n & ~size_t{15}, x + 16 * 4096);
+    for (; x < stop; x += 16)
+      sums = _mm_add_epi64(sums, _mm_sad_epu8(sse2::Load(a + x), sse2::Load(b + x)));
+    sum += Total(sums);
+  }
+  return sum + ChangePlain(a + x, b + x, n - x);
+}
+
+uint64_t Comb(const uint8_t* up, const uint8_t* mid, const uint8_t* down, size_t n) {
+  return HaveSse2() ? CombSse2(up, mid, down, n) : CombPlain(up, mid, down, n);
+}
+
+uint64_t Change(const uint8_t* a, const uint8_t* b, size_t n) {
+  return HaveSse2() ? ChangeSse2(a, b, n) : ChangePlain(a, b, n);
+}
+
+#else
+
+bool HaveSse2() { return false; }
+uint64_t CombSse2(const uint8_t* up, const uint8_t* mid, const uint8_t* down, size_t n) {
+  return CombPlain(up, mid, down, n);
+}
+uint64_t ChangeSse2(const uint8_t* a, const uint8_t* b, size_t n) { return ChangePlain(a, b, n); }
+uint64_t Comb(const uint8_t* up, const uint8_t* mid, const uint8_t* down, size_t n) {
+  return CombPlain(up, mid, down, n);
+}
+uint64_t Change(const uint8_t* a, const uint8_t* b, size_t n) { return ChangePlain(a, b, n); }
+
+#endif
+
+}  // namespace analysis::rows
