@@ -7,9 +7,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <utility>
 
@@ -30,9 +32,10 @@ constexpr uc_x86_reg kSavedRegisters[] = {UC_X86_REG_EBX, UC_X86_REG_ESI, UC_X86
 constexpr const char* kSavedNames[] = {"ebx", "esi", "edi", "ebp"};
 constexpr uint32_t kCanaries[] = {0xB0B0B0B1u, 0x51515153u, 0xD1D1D1D5u, 0xEBEBEBE7u};
 constexpr uint32_t kDirectionFlag = 1u << 10;
-// A call that runs this many translated blocks has lost its way: even the largest picture of
-// the tests is copied in a few million.
-constexpr uint64_t kBlockLimit = uint64_t{1} << 30;
+// A call that runs this many instructions has lost its way: the largest picture of the tests
+// is copied in a few million, and a table of the largest size VirtualAlloc grants is filled
+// in a few billion.
+constexpr uint64_t kInstructionLimit = uint64_t{1} << 33;
 // Distinct bad accesses kept for one call; a broken loop would otherwise report every pixel.
 constexpr size_t kViolationsPerCall = 64;
 // What a 32-bit process could hope to get from VirtualAlloc in one piece.
@@ -54,8 +57,12 @@ std::string Hex(uint64_t value) {
   return text;
 }
 
+// Pages hold what any span of theirs allows; the checker then holds each byte to its span.
 uint32_t Permissions(uint8_t access) {
-  return (access & kWrite) != 0 ? UC_PROT_READ | UC_PROT_WRITE : UC_PROT_READ;
+  uint32_t permissions = UC_PROT_READ;
+  if ((access & kWrite) != 0) permissions |= UC_PROT_WRITE;
+  if ((access & kExecute) != 0) permissions |= UC_PROT_EXEC;
+  return permissions;
 }
 
 // Bytes of the emulated space with the same access and the same name in reports.
@@ -63,8 +70,12 @@ struct Interval {
   uint32_t begin;
   uint32_t end;
   uint8_t access;
-  std::string name;
+  const std::string* name;  // owned by the machine or by a region
 };
+
+const std::string kStackName = "stack";
+const std::string kAboveArgumentsName = "stack above the arguments";
+const std::string kStubsName = "system function stubs";
 
 struct Region {
   std::string name;
@@ -111,7 +122,16 @@ struct Machine {
     int region;
   };
   std::map<uint32_t, Allocation> allocations;  // by address, from VirtualAlloc
-  std::vector<Interval> intervals;
+  struct SplitRead {
+    uint64_t first = 0;  // address of the lower of the two aligned reads
+    int size = 0;
+    int left = 0;  // of them still to come
+  };
+  SplitRead split;
+  uint32_t lastInstruction = 0;
+  std::deque<std::string> moduleNames;  // stable, for moduleIntervals
+  std::vector<Interval> moduleIntervals;
+  std::vector<Interval> intervals;  // sorted; every mapped byte lies in one
   size_t lastHit = 0;
   bool ctrlHeld = false;
 
@@ -119,7 +139,7 @@ struct Machine {
   std::string callback = "load";
   uint32_t nativeReturn = 0;  // return address of the stub running, 0 outside stubs
   bool failed = false;
-  uint64_t blocks = 0;
+  uint64_t instructions = 0;
   size_t callViolations = 0;
   std::vector<Violation> violations;
   std::vector<CallFailure> failures;
@@ -135,6 +155,7 @@ struct Machine {
   const Interval* Find(uint64_t address);
   bool Check(uint32_t address, uint32_t size, bool write, uint32_t eip);
   void Report(uint32_t address, uint32_t size, bool write, const std::string& region, uint32_t eip);
+  void LayOutModule();
   void Rebuild();
   void SetStackLimit(uint32_t limit);
 
@@ -164,9 +185,25 @@ struct PluginMachine::State : machine::Machine {};
 
 // --- Low memory --------------------------------------------------------------------------
 
-void* AllocateLow(size_t bytes) {
-  const uint64_t size = PageUp(std::max<size_t>(bytes, 1));
-  if (size >= kLowLimit) return nullptr;
+namespace {
+
+// Freed blocks kept for the next allocation of the same size. Tests hand the plug-in fresh
+// buffers for every call, and mapping, faulting in and unmapping pages would cost more than
+// the calls themselves.
+struct LowCache {
+  std::mutex mutex;
+  std::multimap<uint64_t, void*> blocks;  // by size
+  uint64_t bytes = 0;
+};
+constexpr uint64_t kCachedBlockLimit = uint64_t{1} << 20;
+constexpr uint64_t kCacheLimit = uint64_t{64} << 20;
+
+LowCache& Cache() {
+  static LowCache* cache = new LowCache;  // never destroyed: FreeLow may run at exit
+  return *cache;
+}
+
+void* MapLow(uint64_t size) {
   constexpr int kProtection = PROT_READ | PROT_WRITE;
 #ifdef MAP_32BIT
   void* memory = mmap(nullptr, size, kProtection, MAP_PRIVATE | MAP_ANONYMOUS | MAP_32BIT, -1, 0);
@@ -184,8 +221,39 @@ void* AllocateLow(size_t bytes) {
   return nullptr;
 }
 
+}  // namespace
+
+void* AllocateLow(size_t bytes) {
+  const uint64_t size = PageUp(std::max<size_t>(bytes, 1));
+  if (size >= kLowLimit) return nullptr;
+  if (size <= kCachedBlockLimit) {
+    LowCache& cache = Cache();
+    const std::lock_guard<std::mutex> lock(cache.mutex);
+    const auto found = cache.blocks.find(size);
+    if (found != cache.blocks.end()) {
+      void* memory = found->second;
+      cache.blocks.erase(found);
+      cache.bytes -= size;
+      std::memset(memory, 0, size);
+      return memory;
+    }
+  }
+  return MapLow(size);
+}
+
 void FreeLow(void* base, size_t bytes) {
-  if (base != nullptr) munmap(base, PageUp(std::max<size_t>(bytes, 1)));
+  if (base == nullptr) return;
+  const uint64_t size = PageUp(std::max<size_t>(bytes, 1));
+  if (size <= kCachedBlockLimit) {
+    LowCache& cache = Cache();
+    const std::lock_guard<std::mutex> lock(cache.mutex);
+    if (cache.bytes + size <= kCacheLimit) {
+      cache.blocks.emplace(size, base);
+      cache.bytes += size;
+      return;
+    }
+  }
+  munmap(base, size);
 }
 
 uint32_t GuestAddress(const void* pointer) {
@@ -229,7 +297,7 @@ bool machine::Machine::Check(uint32_t address, uint32_t size, bool write, uint32
       return false;
     }
     if ((interval->access & need) == 0) {
-      Report(address, size, write, interval->name, eip);
+      Report(address, size, write, *interval->name, eip);
       return false;
     }
     at = interval->end;
@@ -251,25 +319,29 @@ void machine::Machine::Report(uint32_t address, uint32_t size, bool write,
   violations.push_back({callback, address, size, write, region, instruction});
 }
 
-void machine::Machine::Rebuild() {
-  intervals.clear();
-  const auto module = [&](uint32_t begin, uint32_t end, uint8_t access, std::string name) {
-    if (end > begin) intervals.push_back({imageBase + begin, imageBase + end, access, name});
+void machine::Machine::LayOutModule() {
+  const auto add = [&](uint32_t begin, uint32_t end, uint8_t access, std::string name) {
+    if (end <= begin) return;
+    moduleNames.push_back(std::move(name));
+    moduleIntervals.push_back({imageBase + begin, imageBase + end, access, &moduleNames.back()});
   };
-  uint32_t cursor = 0;
-  module(0, pe.headersSize, kRead, moduleName + " headers");
-  cursor = pe.headersSize;
+  add(0, pe.headersSize, kRead, moduleName + " headers");
+  uint32_t cursor = pe.headersSize;
   for (const PeSection& section : pe.sections) {
-    module(cursor, section.rva, kNone, moduleName + " between sections");
+    add(cursor, section.rva, kNone, moduleName + " between sections");
     const uint8_t access =
         static_cast<uint8_t>((section.readable ? kRead : 0) | (section.writable ? kWrite : 0));
-    module(section.rva, section.rva + section.size, access, moduleName + " " + section.name);
+    add(section.rva, section.rva + section.size, access, moduleName + " " + section.name);
     cursor = section.rva + section.size;
   }
-  module(cursor, pe.imageSize, kNone, moduleName + " after its last section");
-  intervals.push_back({stackBase, stackLimit, kReadWrite, "stack"});
-  intervals.push_back({stackLimit, stackTop, kNone, "stack above the arguments"});
-  intervals.push_back({stubBase, stubBase + kPage, kNone, "system function stubs"});
+  add(cursor, pe.imageSize, kNone, moduleName + " after its last section");
+  moduleIntervals.push_back({stubBase, stubBase + kPage, kNone, &kStubsName});
+}
+
+void machine::Machine::Rebuild() {
+  intervals = moduleIntervals;
+  intervals.push_back({stackBase, stackLimit, kReadWrite, &kStackName});
+  intervals.push_back({stackLimit, stackTop, kNone, &kAboveArgumentsName});
   for (auto& [id, region] : regions) {
     std::sort(region.spans.begin(), region.spans.end(),
               [](const Span& a, const Span& b) { return a.begin < b.begin; });
@@ -277,11 +349,11 @@ void machine::Machine::Rebuild() {
     for (const Span& span : region.spans) {
       const uint32_t begin = std::clamp(span.begin, at, region.mapEnd);
       const uint32_t end = std::clamp(span.end, begin, region.mapEnd);
-      if (begin > at) intervals.push_back({at, begin, kNone, region.name});
-      if (end > begin) intervals.push_back({begin, end, span.access, region.name});
+      if (begin > at) intervals.push_back({at, begin, kNone, &region.name});
+      if (end > begin) intervals.push_back({begin, end, span.access, &region.name});
       at = std::max(at, end);
     }
-    if (region.mapEnd > at) intervals.push_back({at, region.mapEnd, kNone, region.name});
+    if (region.mapEnd > at) intervals.push_back({at, region.mapEnd, kNone, &region.name});
   }
   std::sort(intervals.begin(), intervals.end(),
             [](const Interval& a, const Interval& b) { return a.begin < b.begin; });
@@ -304,20 +376,33 @@ void OnAccess(uc_engine* /*uc*/, uc_mem_type type, uint64_t address, int size, i
               void* user) {
   State& state = *static_cast<State*>(user);
   const bool write = type == UC_MEM_WRITE;
-  const uint8_t need = write ? kWrite : kRead;
+  // A read across a page boundary is carried out as two aligned reads of its size around it,
+  // which reach this hook too, right after the read itself; their outer bytes were never read.
+  State::SplitRead& split = state.split;
+  if (split.left > 0) {
+    if (!write && size == split.size &&
+        (address == split.first || address == split.first + static_cast<uint64_t>(size))) {
+      --split.left;
+      return;
+    }
+    split.left = 0;
+  }
   const uint64_t end = address + static_cast<uint64_t>(size);
+  if (!write && size > 1 && address / kPage != (end - 1) / kPage)
+    split = {address & ~static_cast<uint64_t>(size - 1), size, 2};
+  const uint8_t need = write ? kWrite : kRead;
   if (state.lastHit < state.intervals.size()) {
     const Interval& last = state.intervals[state.lastHit];
     if (address >= last.begin && end <= last.end && (last.access & need) != 0) return;
   }
   state.Check(static_cast<uint32_t>(address), static_cast<uint32_t>(size), write,
-              state.Reg(UC_X86_REG_EIP));
+              state.lastInstruction);
 }
 
 bool OnInvalid(uc_engine* /*uc*/, uc_mem_type type, uint64_t address, int size, int64_t /*value*/,
                void* user) {
   State& state = *static_cast<State*>(user);
-  const uint32_t eip = state.Reg(UC_X86_REG_EIP);
+  const uint32_t eip = state.lastInstruction;
   const std::string bytes = std::to_string(size) + " byte" + (size == 1 ? "" : "s");
   switch (type) {
     case UC_MEM_FETCH_UNMAPPED:
@@ -340,11 +425,15 @@ bool OnInvalid(uc_engine* /*uc*/, uc_mem_type type, uint64_t address, int size, 
   return false;
 }
 
-void OnBlock(uc_engine* uc, uint64_t /*address*/, uint32_t /*size*/, void* user) {
+// The emulator brings eip up to date only at some instructions, not at SSE loads and stores,
+// so each instruction leaves its address for the reports; and a call that never returns is
+// stopped by count.
+void OnCode(uc_engine* uc, uint64_t address, uint32_t /*size*/, void* user) {
   State& state = *static_cast<State*>(user);
-  if (++state.blocks <= kBlockLimit) return;
-  state.Fail("did not return within " + std::to_string(kBlockLimit) + " blocks; at " +
-             state.Where(state.Reg(UC_X86_REG_EIP)));
+  state.lastInstruction = static_cast<uint32_t>(address);
+  if (++state.instructions <= kInstructionLimit) return;
+  state.Fail("did not return within " + std::to_string(kInstructionLimit) + " instructions; at " +
+             state.Where(state.lastInstruction));
   uc_emu_stop(uc);
 }
 
@@ -457,7 +546,7 @@ bool machine::Machine::Start(std::string& error) {
   };
   if (!hook(UC_HOOK_MEM_READ | UC_HOOK_MEM_WRITE, reinterpret_cast<void*>(OnAccess)) ||
       !hook(UC_HOOK_MEM_INVALID, reinterpret_cast<void*>(OnInvalid)) ||
-      !hook(UC_HOOK_BLOCK, reinterpret_cast<void*>(OnBlock)) ||
+      !hook(UC_HOOK_CODE, reinterpret_cast<void*>(OnCode)) ||
       !hook(UC_HOOK_INTR, reinterpret_cast<void*>(OnInterrupt))) {
     error = "cannot hook the emulator";
     return false;
@@ -714,8 +803,9 @@ uint32_t machine::Machine::Run(const std::string& name, uint32_t address, const 
                                size_t count, uint32_t calleeRemoves) {
   callback = name;
   failed = false;
-  blocks = 0;
+  instructions = 0;
   callViolations = 0;
+  split.left = 0;
   // Arguments start on a 16-byte line, as a compiler's caller would leave them.
   const uint32_t argsAt = (stackTop - 64 - 4 * static_cast<uint32_t>(count)) & ~uint32_t{15};
   SetStackLimit(argsAt + 4 * static_cast<uint32_t>(count));
@@ -812,6 +902,7 @@ std::unique_ptr<PluginMachine> PluginMachine::Load(const std::string& path, std:
     page = end;
   }
   if (!s.BindImports(error)) return nullptr;
+  s.LayOutModule();
   s.Rebuild();
   if (s.pe.entryRva != 0) {
     const uint32_t args[] = {s.imageBase, 1, 0};  // module, DLL_PROCESS_ATTACH, static load
@@ -884,6 +975,21 @@ uint32_t PluginMachine::AddFunction(const std::string& name, int argCount,
 uint32_t PluginMachine::Call(const std::string& callback, uint32_t address,
                              std::initializer_list<uint32_t> args) {
   return state_->Run(callback, address, std::data(args), args.size(), 0);
+}
+
+bool PluginMachine::MayAccess(uint32_t address, uint32_t size, Access access) const {
+  const std::vector<Interval>& intervals = state_->intervals;
+  const uint64_t end = uint64_t{address} + size;
+  for (uint64_t at = address; at < end;) {
+    auto after =
+        std::upper_bound(intervals.begin(), intervals.end(), at,
+                         [](uint64_t a, const Interval& interval) { return a < interval.begin; });
+    if (after == intervals.begin()) return false;
+    const Interval& interval = *std::prev(after);
+    if (at >= interval.end || (interval.access & access) != access) return false;
+    at = interval.end;
+  }
+  return true;
 }
 
 void PluginMachine::SetCtrlHeld(bool held) { state_->ctrlHeld = held; }

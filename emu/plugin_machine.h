@@ -25,7 +25,8 @@ void FreeLow(void* base, size_t bytes);
 // The plug-in's address of memory from AllocateLow (or inside it).
 uint32_t GuestAddress(const void* pointer);
 
-enum Access : uint8_t { kNone = 0, kRead = 1, kWrite = 2, kReadWrite = 3 };
+// kExecute maps the pages of a region executable: code of a test's own, called with Call.
+enum Access : uint8_t { kNone = 0, kRead = 1, kWrite = 2, kReadWrite = 3, kExecute = 4 };
 
 // Bytes [begin, end) of the emulated space that the plug-in may touch, and how.
 struct Span {
@@ -36,11 +37,11 @@ struct Span {
 
 // One access of the plug-in outside what it was handed.
 struct Violation {
-  std::string callback;   // the call that was running, as named to Call
-  uint32_t address = 0;   // first byte touched
-  uint32_t size = 0;      // bytes in the access
+  std::string callback;  // the call that was running, as named to Call
+  uint32_t address = 0;  // first byte touched
+  uint32_t size = 0;     // bytes in the access
   bool write = false;
-  std::string region;     // the region the address lies in, or "unmapped"
+  std::string region;        // the region the address lies in, or "unmapped"
   uint32_t instruction = 0;  // offset of the instruction from the module's base
   std::string ToString() const;
 };
@@ -85,6 +86,10 @@ class PluginMachine {
   // call and is recorded as a CallFailure; eax is then 0.
   uint32_t Call(const std::string& callback, uint32_t address,
                 std::initializer_list<uint32_t> args);
+
+  // Whether every byte of [address, address + size) may now be accessed as `access` asks: a
+  // native function checks a pointer the plug-in hands it before writing through it.
+  bool MayAccess(uint32_t address, uint32_t size, Access access) const;
 
   // Ctrl as the plug-in's GetKeyState sees it.
   void SetCtrlHeld(bool held);
