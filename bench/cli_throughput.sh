@@ -1,16 +1,22 @@
 #!/usr/bin/env bash
-# Throughput of velbrin-cli over a telecined clip under Wine, against the plain file work that
-# it cannot beat: reading the clip (cat to /dev/null) and copying it (cp), timed in the same
-# run on the same clip, out of the page cache. The program's own timing is used, which starts
-# after the plug-in is loaded; cat and cp are timed around the command.
+# Throughput of velbrin-cli over a telecined clip, against the plain file work that it cannot
+# beat: reading the clip (cat to /dev/null) and copying it (cp), timed in the same run on the
+# same clip, out of the page cache. The program's own timing is used, which starts after the
+# plug-in is loaded; cat and cp are timed around the command.
 #
-# Usage: bench/cli_throughput.sh [velbrin-cli.exe [Velbrin.qvf]]
+# Usage: bench/cli_throughput.sh [velbrin-cli.exe [Velbrin.qvf]]   the Windows build, under Wine
+#        bench/cli_throughput.sh path/to/velbrin-cli                the native build
 #   defaults: build/bench-cross/cli/velbrin-cli.exe, build/bench-cross/host/Velbrin.qvf
 # Wine runs in VELBRIN_WINEPREFIX when it is set (see tools/wine-run.sh).
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cli_exe=$(realpath "${1:-$here/build/bench-cross/cli/velbrin-cli.exe}")
-plugin=$(realpath "${2:-$here/build/bench-cross/host/Velbrin.qvf}")
+if [[ $cli_exe == *.exe ]]; then
+  plugin=$(realpath "${2:-$here/build/bench-cross/host/Velbrin.qvf}")
+  cli=("$here/tools/wine-run.sh" "$cli_exe" --plugin "$plugin")
+else
+  cli=("$cli_exe")  # the native build: the plug-in's logic is linked in
+fi
 # In memory where there is room, so that writing the output is not writing to a disk.
 work=$(mktemp -d -p "$([ -d /dev/shm ] && echo /dev/shm || echo /tmp)")
 trap 'rm -rf "$work"' EXIT
@@ -24,7 +30,7 @@ seconds_of() {  # runs a command, prints the seconds it took
   awk -v a="$start" -v b="$end" 'BEGIN { printf "%.6f\n", b - a }'
 }
 cli_seconds() {  # runs velbrin-cli with the given options, prints the seconds it reports
-  "$here/tools/wine-run.sh" "$cli_exe" --plugin "$plugin" "$@" 2>&1 >/dev/null |
+  "${cli[@]}" "$@" 2>&1 >/dev/null |
     tr -d '\r' | sed -n 's/^velbrin-cli: .*, \([0-9.]*\) s$/\1/p'
 }
 line() {  # what, frames, seconds, picture bytes per frame, [ratio against]
