@@ -134,12 +134,12 @@ pass "a drop-preferred mark moves the dropped frame"
 
 # The built-in sample, undone by the default pattern: both field orders give whole
 # pictures, so the same clip, though their sources differ.
-run_cli -o sample-bff.y4m --sheet sheet.png --field-order bff --sample-frames 20
-run_cli -o sample-tff.y4m --field-order tff --sample-frames 20
-head -c 20 /dev/zero | tr '\0' '\2' > pass-through.phases
-run_cli -o source-bff.y4m --field-order bff --rate 30 --phases pass-through.phases --sample-frames 20
-run_cli -o source-tff.y4m --field-order tff --rate 30 --phases pass-through.phases --sample-frames 20
-[ "$(frames_of sample-bff.y4m)" = 16 ] || fail "20 frames of the sample at 24 fps are not 16"
+run_cli -o sample-bff.y4m --sheet sheet.png --field-order bff
+run_cli -o sample-tff.y4m --field-order tff
+head -c 60 /dev/zero | tr '\0' '\2' > pass-through.phases
+run_cli -o source-bff.y4m --field-order bff --rate 30 --phases pass-through.phases
+run_cli -o source-tff.y4m --field-order tff --rate 30 --phases pass-through.phases
+[ "$(frames_of sample-bff.y4m)" = 48 ] || fail "the sample at 24 fps does not have 48 frames"
 cmp -s sample-bff.y4m sample-tff.y4m || fail "the sample comes out differently in the two field orders"
 cmp -s source-bff.y4m source-tff.y4m && fail "the sample's field order made no difference"
 [ "$(head -c 4 sheet.png | tail -c 3)" = PNG ] || fail "no contact sheet"

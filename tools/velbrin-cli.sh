@@ -8,6 +8,10 @@ if [ ! -f "$exe" ]; then
   echo "velbrin-cli.sh: $exe not found; build it with: cmake --preset cross && cmake --build --preset cross" >&2
   exit 1
 fi
+if ! why=$("$here/tools/can-run-32bit.sh"); then
+  echo "velbrin-cli.sh: the Windows build cannot run here: $why; the native build runs everywhere: build/native/cli/velbrin-cli" >&2
+  exit 1
+fi
 plugin=()
 case " $* " in
   *" --plugin "* | *" --plugin="*) ;;
