@@ -1,43 +1,41 @@
-// Frames done and speed on standard error while a long run goes on, when someone watches.
+// What a run tells the person watching it: frames done and speed while a long run goes on,
+// when someone watches, and one summary line at the end.
 #pragma once
 
-#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
+#include <string>
+
+#include "cli/stream_format.h"
 
 namespace cli {
 
 class Progress {
  public:
-  explicit Progress(bool shown) : shown_(shown), start_(Clock::now()), last_(start_) {}
+  using Clock = std::chrono::steady_clock;
 
-  void Update(int64_t framesIn, int64_t framesOut) {
-    if (!shown_) return;
-    const auto now = Clock::now();
-    if (now - last_ < std::chrono::milliseconds(500)) return;
-    last_ = now;
-    std::fprintf(stderr, "\rvelbrin-cli: %lld frames in, %lld out, %.1f fps   ",
-                 static_cast<long long>(framesIn), static_cast<long long>(framesOut),
-                 static_cast<double>(framesIn) / Seconds());
-    drawn_ = true;
-  }
+  // Lines go to `out` when `shown`; `now` tells the time (the steady clock unless a test
+  // gives its own).
+  Progress(std::FILE* out, bool shown, std::function<Clock::time_point()> now = Clock::now);
 
+  // Redrawn at most twice a second, over itself.
+  void Update(int64_t framesIn, int64_t framesOut);
   // Clears the progress line before anything else is printed.
-  void Finish() {
-    if (drawn_) std::fprintf(stderr, "\r%60s\r", "");
-    drawn_ = false;
-  }
-
-  double Seconds() const {
-    return std::max(1e-9, std::chrono::duration<double>(Clock::now() - start_).count());
-  }
+  void Finish();
+  double Seconds() const;
 
  private:
-  using Clock = std::chrono::steady_clock;
+  std::FILE* out_;
   bool shown_;
+  std::function<Clock::time_point()> now_;
   Clock::time_point start_, last_;
   bool drawn_ = false;
 };
+
+// "velbrin-cli: 60 frames in, 48 frames out at 24000:1001 fps (target rate 24), 0.37 s"
+std::string Summary(int64_t framesIn, int64_t framesOut, Rational outputRate, int32_t targetRate,
+                    double seconds);
 
 }  // namespace cli

@@ -5,13 +5,13 @@
 #include <cstring>
 #include <memory>
 #include <new>
-#include <numeric>
 
 #include "cli/cli_error.h"
 #include "cli/contact_sheet.h"
 #include "cli/frame_window.h"
 #include "cli/options.h"
 #include "cli/output_file.h"
+#include "cli/output_rate.h"
 #include "cli/plugin_backend.h"
 #include "cli/progress.h"
 #include "cli/system.h"
@@ -21,22 +21,6 @@
 
 namespace cli {
 namespace {
-
-// Frames of each group of five that a save at `targetRate` writes: the plug-in keeps four
-// at 24 and two at 12, and follows (r * rate) / 30 at every other rate.
-int64_t KeptPerGroup(int32_t targetRate) {
-  if (targetRate == 24) return 4;
-  if (targetRate == 12) return 2;
-  int64_t kept = 0;
-  for (int64_t r = 0; r < 5; ++r) kept += (r * targetRate) / 30 != ((r + 1) * targetRate) / 30;
-  return kept;
-}
-
-Rational OutputRate(Rational input, int32_t targetRate) {
-  int64_t num = input.num * KeptPerGroup(targetRate), den = input.den * 5;
-  const int64_t g = std::gcd(num, den);
-  return {num / g, den / g};
-}
 
 std::unique_ptr<FrameSource> OpenSource(const Options& o, std::FILE** file) {
   if (o.input.empty()) return std::make_unique<SampleClip>(o.sampleFrames, o.fieldOrder);
@@ -125,7 +109,7 @@ int Run(const Options& o) {
       }
     }
 
-    Progress progress(!o.quiet && IsTerminal(stderr));
+    Progress progress(stderr, !o.quiet && IsTerminal(stderr));
     int64_t written = 0;
     for (int32_t frame = 0;; ++frame) {
       if (!(frame == 0 && haveFirst) && !window.Advance(*source)) break;
@@ -170,12 +154,9 @@ int Run(const Options& o) {
     if (inputFile != nullptr && inputFile != stdin) std::fclose(inputFile);
 
     if (!o.quiet) {
-      std::fprintf(stderr,
-                   "velbrin-cli: %d frames in, %lld frames out at %lld:%lld fps (target rate %d), "
-                   "%.2f s\n",
-                   count, static_cast<long long>(written),
-                   static_cast<long long>(outFormat.rate.num),
-                   static_cast<long long>(outFormat.rate.den), o.targetRate, progress.Seconds());
+      std::fprintf(
+          stderr, "%s\n",
+          Summary(count, written, outFormat.rate, o.targetRate, progress.Seconds()).c_str());
     }
   } catch (const CliError& e) {
     if (out && out->IsStdout()) {

@@ -1,0 +1,117 @@
+// The written clip's rate, held to the plug-in's own save rule, and what a run prints while it
+// goes and when it ends.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+
+#include "cadence/save_selection.h"
+#include "cli/output_rate.h"
+#include "cli/progress.h"
+#include "cli/tests/row_name.h"
+
+namespace cli {
+namespace {
+
+struct RateCase {
+  const char* name;
+  Rational input;
+  int32_t targetRate;
+  Rational output;
+};
+
+const RateCase kRateCases[] = {
+    {"Ntsc24", {30000, 1001}, 24, {24000, 1001}},
+    {"Ntsc12", {30000, 1001}, 12, {12000, 1001}},
+    {"Ntsc30KeepsAll", {30000, 1001}, 30, {30000, 1001}},
+    {"Whole30At25", {30, 1}, 25, {24, 1}},
+    {"Whole30At6", {30, 1}, 6, {6, 1}},
+    {"Whole30At5WritesNothing", {30, 1}, 5, {0, 1}},
+    {"Above30KeepsAll", {30, 1}, 60, {30, 1}},
+    // Lowest terms from an input that is not 30-based.
+    {"Pal24", {25, 1}, 24, {20, 1}},
+    {"OddRate18", {60000, 1001}, 18, {36000, 1001}},
+};
+
+class OutputRates : public ::testing::TestWithParam<RateCase> {};
+
+TEST_P(OutputRates, ScaleByTheFramesKept) {
+  const Rational got = OutputRate(GetParam().input, GetParam().targetRate);
+  EXPECT_EQ(got.num, GetParam().output.num);
+  EXPECT_EQ(got.den, GetParam().output.den);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rates, OutputRates, ::testing::ValuesIn(kRateCases), test::RowName());
+
+class NoMarks final : public cadence::FrameMarkProvider {
+ public:
+  bool IsDropPreferred(int32_t) override { return false; }
+};
+
+// The header's rate counts the frames that the plug-in's save rule keeps of a group of five,
+// at every rate a user might ask for.
+TEST(KeptPerGroup, CountsWhatTheSaveRuleKeeps) {
+  NoMarks marks;
+  for (int32_t rate = 0; rate <= 300; ++rate) {
+    int64_t kept = 0;
+    for (int32_t i = 0; i < 5; ++i) kept += cadence::IsFrameKept(i, i, rate, marks);
+    EXPECT_EQ(KeptPerGroup(rate), kept) << "rate " << rate;
+  }
+}
+
+struct FakeClock {
+  double seconds = 0;
+  Progress::Clock::time_point operator()() const {
+    return Progress::Clock::time_point(std::chrono::duration_cast<Progress::Clock::duration>(
+        std::chrono::duration<double>(seconds)));
+  }
+};
+
+std::string Printed(std::FILE* f) {
+  std::fflush(f);
+  std::rewind(f);
+  std::string text;
+  int c = 0;
+  while ((c = std::fgetc(f)) != EOF) text.push_back(static_cast<char>(c));
+  return text;
+}
+
+TEST(Progress, AtMostTwiceASecondAndClearedAtTheEnd) {
+  std::FILE* f = std::tmpfile();
+  ASSERT_NE(f, nullptr);
+  FakeClock clock;
+  Progress progress(f, true, [&clock] { return clock(); });
+  clock.seconds = 0.4;
+  progress.Update(5, 4);
+  EXPECT_EQ(Printed(f), "");
+  clock.seconds = 0.6;
+  progress.Update(12, 9);
+  clock.seconds = 0.9;
+  progress.Update(13, 10);
+  progress.Finish();
+  EXPECT_EQ(Printed(f),
+            "\rvelbrin-cli: 12 frames in, 9 out, 20.0 fps   \r" + std::string(60, ' ') + "\r");
+  EXPECT_DOUBLE_EQ(progress.Seconds(), 0.9);
+  std::fclose(f);
+}
+
+TEST(Progress, NothingWhenNotShown) {
+  std::FILE* f = std::tmpfile();
+  ASSERT_NE(f, nullptr);
+  FakeClock clock;
+  Progress progress(f, false, [&clock] { return clock(); });
+  clock.seconds = 5;
+  progress.Update(100, 80);
+  progress.Finish();
+  EXPECT_EQ(Printed(f), "");
+  std::fclose(f);
+}
+
+TEST(Summary, OneLineWithTheOutputRate) {
+  EXPECT_EQ(Summary(60, 48, {24000, 1001}, 24, 0.374),
+            "velbrin-cli: 60 frames in, 48 frames out at 24000:1001 fps (target rate 24), 0.37 s");
+}
+
+}  // namespace
+}  // namespace cli
