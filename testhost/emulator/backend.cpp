@@ -74,11 +74,11 @@ void Report(const std::string& what) {
 void ReportWhatWentWrong() {
   Emulator& e = Machine();
   const std::vector<emu::Violation> violations = e.machine->TakeViolations();
-  for (size_t i = 0; i < violations.size() && i < kShownViolations; ++i)
-    Report(violations[i].ToString());
-  if (violations.size() > kShownViolations)
-    Report(violations.front().callback + ": and " +
-           std::to_string(violations.size() - kShownViolations) + " more stray accesses");
+  const size_t shown = e.capture != nullptr ? violations.size() : kShownViolations;
+  for (size_t i = 0; i < violations.size() && i < shown; ++i) Report(violations[i].ToString());
+  if (violations.size() > shown)
+    Report(violations.front().callback + ": and " + std::to_string(violations.size() - shown) +
+           " more stray accesses");
   for (const emu::CallFailure& failure : e.machine->TakeFailures())
     Report(failure.callback + ": " + failure.what);
 }
@@ -88,6 +88,15 @@ uint8_t* Pointer(uint32_t address) {
 }
 
 int32_t Signed(uint32_t word) { return static_cast<int32_t>(word); }
+
+// The editor fills a record through the plug-in's pointer only where the plug-in itself could
+// write, so that a stray pointer is reported instead of ending the test program.
+bool RecordWritable(const char* service, uint32_t address, uint32_t bytes) {
+  if (Machine().machine->MayAccess(address, bytes, emu::kWrite)) return true;
+  Report(service + std::string(": the plug-in handed a record at ") + Hex(address) + " whose " +
+         std::to_string(bytes) + " bytes it may not write");
+  return false;
+}
 
 // The five services behind the table's words; every other word is closed to the plug-in.
 void FillServiceTable() {
@@ -105,11 +114,13 @@ void FillServiceTable() {
     return static_cast<uint32_t>(AnswerFrameCount(a[0]));
   }));
   put(services::kFetchFrameStatus, m.AddFunction("FetchFrameStatus", 3, [](const uint32_t* a) {
-    AnswerFrameStatus(a[0], Signed(a[1]), Pointer(a[2]));
+    if (RecordWritable("FetchFrameStatus", a[2], frame_status::kBytes))
+      AnswerFrameStatus(a[0], Signed(a[1]), Pointer(a[2]));
     return 0u;
   }));
   put(services::kFetchSystemInfo, m.AddFunction("FetchSystemInfo", 2, [](const uint32_t* a) {
-    AnswerSystemInfo(a[0], Pointer(a[1]));
+    if (RecordWritable("FetchSystemInfo", a[1], system_info::kBytes))
+      AnswerSystemInfo(a[0], Pointer(a[1]));
     return 0u;
   }));
   put(services::kFetchSourceImage, m.AddFunction("FetchSourceImage", 3, [](const uint32_t* a) {
