@@ -13,9 +13,8 @@ namespace {
 constexpr int32_t kWidth = 640;
 constexpr int32_t kHeight = 360;
 
-void PutPixel(uint8_t* picture, int32_t x, int32_t y, Rgb8 colour) {
+void PutPixel(uint8_t* picture, int32_t x, int32_t y, Yuv16 v) {
   if (x < 0 || y < 0 || x >= kWidth || y >= kHeight) return;
-  const Yuv16 v = ToYuv16(colour);
   uint8_t* p =
       picture + (static_cast<size_t>(y) * kWidth + static_cast<size_t>(x)) * kBytesPerPixel;
   const uint16_t samples[3] = {v.y, v.cb, v.cr};
@@ -25,11 +24,8 @@ void PutPixel(uint8_t* picture, int32_t x, int32_t y, Rgb8 colour) {
   }
 }
 
-// Film picture `index`: colour bars, a bar sweeping across, a ball on a slant and the
-// picture's number. The motion starts after picture 0, so the picture before it repeats
-// picture 0 and the first frame of the clip is whole.
-void DrawPicture(uint8_t* picture, int32_t index) {
-  const int32_t t = std::max(index, 0);
+// What stays still: colour bars over a shaded ground.
+void DrawBackground(uint8_t* picture) {
   static constexpr Rgb8 kBars[7] = {{192, 192, 192}, {192, 192, 0}, {0, 192, 192}, {0, 192, 0},
                                     {192, 0, 192},   {192, 0, 0},   {0, 0, 192}};
   for (int32_t y = 0; y < kHeight; ++y) {
@@ -41,23 +37,31 @@ void DrawPicture(uint8_t* picture, int32_t index) {
         const auto shade = static_cast<uint8_t>(24 + x * 40 / kWidth + y * 24 / kHeight);
         c = {shade, shade, static_cast<uint8_t>(shade + 16)};
       }
-      PutPixel(picture, x, y, c);
+      PutPixel(picture, x, y, ToYuv16(c));
     }
   }
+}
+
+// Film picture `index` over the background: a bar sweeping across, a ball on a slant and the
+// picture's number. The motion starts after picture 0, so the picture before it repeats
+// picture 0 and the first frame of the clip is whole.
+void DrawPicture(uint8_t* picture, const std::vector<uint8_t>& background, int32_t index) {
+  std::memcpy(picture, background.data(), background.size());
+  const int32_t t = std::max(index, 0);
+  const Yuv16 bar = ToYuv16({235, 235, 235}), ball = ToYuv16({240, 160, 32}),
+              digits = ToYuv16({250, 250, 250});
   const int32_t barX = (t * 14) % (kWidth + 40) - 40;
   for (int32_t y = kHeight / 6; y < kHeight; ++y)
-    for (int32_t x = barX; x < barX + 28; ++x) PutPixel(picture, x, y, {235, 235, 235});
+    for (int32_t x = barX; x < barX + 28; ++x) PutPixel(picture, x, y, bar);
   const int32_t ballX = 60 + (t * 9) % (kWidth - 120);
   const int32_t ballY = kHeight / 6 + 40 + (t * 5) % (kHeight - kHeight / 6 - 80);
   for (int32_t y = -30; y <= 30; ++y)
     for (int32_t x = -30; x <= 30; ++x)
-      if (x * x + y * y <= 900) PutPixel(picture, ballX + x, ballY + y, {240, 160, 32});
+      if (x * x + y * y <= 900) PutPixel(picture, ballX + x, ballY + y, ball);
   const std::string label = std::to_string(index < 0 ? 0 : index);
   const int scale = 10;
   DrawText(label, (kWidth - TextWidth(label, scale)) / 2, kHeight / 2 - 10, scale,
-           [&](int x, int y) {
-             PutPixel(picture, x, y, {250, 250, 250});
-           });
+           [&](int x, int y) { PutPixel(picture, x, y, digits); });
 }
 
 }  // namespace
@@ -68,6 +72,8 @@ SampleClip::SampleClip(int32_t frameCount, FieldOrder order)
   format_.height = kHeight;
   format_.rate = {30000, 1001};
   for (auto& c : cache_) c.resize(format_.FrameBytes());
+  background_.resize(format_.FrameBytes());
+  DrawBackground(background_.data());
 }
 
 const uint8_t* SampleClip::Picture(int32_t index) {
@@ -76,7 +82,7 @@ const uint8_t* SampleClip::Picture(int32_t index) {
     if (cached_[i] == index) return cache_[i].data();
   // Pictures are asked for in rising order, so the older of the two goes.
   const int slot = cached_[0] < cached_[1] ? 0 : 1;
-  DrawPicture(cache_[slot].data(), index);
+  DrawPicture(cache_[slot].data(), background_, index);
   cached_[slot] = index;
   return cache_[slot].data();
 }

@@ -27,6 +27,7 @@ class SampleClip final : public FrameSource {
   // The last two pictures drawn: every frame needs at most two, and the next frame shares one.
   std::vector<uint8_t> cache_[2];
   int32_t cached_[2] = {-2, -2};
+  std::vector<uint8_t> background_;  // drawn once: only the bar, the ball and the number move
 };
 
 }  // namespace cli
