@@ -332,6 +332,7 @@ TEST_P(CallChecks, AreReportedAsFailuresOfTheCall) {
   if (snippet.failure == nullptr) {
     EXPECT_EQ(result, 42u);
     EXPECT_TRUE(failures.empty()) << failures[0].what;
+    EXPECT_TRUE(machine->TakeViolations().empty());
     return;
   }
   EXPECT_EQ(result, 0u);
@@ -344,6 +345,8 @@ INSTANTIATE_TEST_SUITE_P(
     Snippets, CallChecks,
     ::testing::Values(
         Snippet{"clean", {0xB8, 42, 0, 0, 0, 0xC3}, nullptr},  // mov eax, 42; ret
+        // prefetcht1 [0]; mov eax, 42; ret: a prefetch touches no memory, even none at all
+        Snippet{"prefetch", {0x0F, 0x18, 0x15, 0, 0, 0, 0, 0xB8, 42, 0, 0, 0, 0xC3}, nullptr},
         Snippet{"clobbers_ebx", {0x31, 0xDB, 0xC3}, "callee-saved ebx clobbered"},
         Snippet{"clobbers_ebp", {0x31, 0xED, 0xC3}, "callee-saved ebp clobbered"},
         Snippet{"stdcall",
