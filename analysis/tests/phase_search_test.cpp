@@ -28,7 +28,7 @@ std::string Combed(const Clip& clip, const PhaseChoice& choice) {
     const int32_t phase = choice.phases[static_cast<size_t>(f)];
     if (CanBeWhole(clip, f, choice.fieldOrderSwapped) &&
         !Whole(testing::Shown(clip, f, phase, choice.fieldOrderSwapped)))
-      combed += " " + std::to_string(f);
+      combed.append(" ").append(std::to_string(f));
   }
   return combed;
 }
