@@ -84,8 +84,12 @@ void ContactSheet::DrawThumbnail(int32_t left, int32_t top, const uint8_t* pixel
       const auto n = static_cast<uint32_t>(x1 - x0);
       const Rgb8 c = ToRgb8({static_cast<uint16_t>(sums[0] / n), static_cast<uint16_t>(sums[1] / n),
                              static_cast<uint16_t>(sums[2] / n)});
-      const uint8_t rgb[3] = {c.r, c.g, c.b};
-      Fill(left + i, top + j, 1, 1, rgb);
+      uint8_t* d = &rgb_[(static_cast<size_t>(top + j) * static_cast<size_t>(sheetWidth_) +
+                          static_cast<size_t>(left + i)) *
+                         3];
+      d[0] = c.r;
+      d[1] = c.g;
+      d[2] = c.b;
     }
   }
 }
