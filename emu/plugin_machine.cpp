@@ -57,6 +57,19 @@ std::string Hex(uint64_t value) {
   return text;
 }
 
+// One conversion of wsprintfA's, which the C library's knows in the same form.
+template <typename T>
+std::string Formatted(const std::string& spec, T value) {
+  const int length = std::snprintf(nullptr, 0, spec.c_str(), value);
+  if (length <= 0) return {};
+  // Widths beyond what wsprintfA writes at all are cut at once.
+  const size_t kept = std::min(static_cast<size_t>(length), kWsprintfLimit);
+  std::string text(kept + 1, '\0');
+  std::snprintf(text.data(), text.size(), spec.c_str(), value);
+  text.resize(kept);
+  return text;
+}
+
 // Pages hold what any span of theirs allows; the checker then holds each byte to its span.
 uint32_t Permissions(uint8_t access) {
   uint32_t permissions = UC_PROT_READ;
@@ -714,37 +727,28 @@ uint32_t machine::Machine::Wsprintf(const uint32_t* args, size_t available) {
     }
     if (i < format->size() && ((*format)[i] == 'h' || (*format)[i] == 'l')) ++i;
     const char type = i < format->size() ? (*format)[i] : '\0';
-    char text[64];
     if (type == '%') {
       out += '%';
       continue;
     }
-    if (std::strchr("diuxX", type) != nullptr) {
-      const std::optional<uint32_t> value = argument();
-      if (!value) return 0;
-      spec += type == 'i' ? 'd' : type;
-      if (type == 'd' || type == 'i')
-        std::snprintf(text, sizeof text, spec.c_str(), static_cast<int32_t>(*value));
-      else
-        std::snprintf(text, sizeof text, spec.c_str(), *value);
-      out += text;
-    } else if (type == 'c') {
-      const std::optional<uint32_t> value = argument();
-      if (!value) return 0;
-      out += static_cast<char>(*value & 0xFF);
-    } else if (type == 's') {
-      const std::optional<uint32_t> value = argument();
-      if (!value) return 0;
-      if (*value == 0) {
-        out += "(null)";
-      } else {
-        const std::optional<std::string> text2 = ReadString(*value);
-        if (!text2) return 0;
-        out += *text2;
-      }
-    } else {
+    if (type == '\0' || std::strchr("diuxXcs", type) == nullptr) {
       Fail("wsprintfA format \"" + format->substr(start, i - start + 1) + "\" is not supported");
       return 0;
+    }
+    const std::optional<uint32_t> value = argument();
+    if (!value) return 0;
+    spec += type == 'i' ? 'd' : type;
+    if (type == 'd' || type == 'i') {
+      out += Formatted(spec, static_cast<int32_t>(*value));
+    } else if (type == 'c') {
+      out += Formatted(spec, static_cast<int>(*value & 0xFF));
+    } else if (type == 's') {
+      const std::optional<std::string> text =
+          *value == 0 ? std::optional<std::string>("(null)") : ReadString(*value);
+      if (!text) return 0;
+      out += Formatted(spec, text->c_str());
+    } else {
+      out += Formatted(spec, *value);
     }
   }
   if (out.size() > kWsprintfLimit - 1) out.resize(kWsprintfLimit - 1);
