@@ -155,7 +155,13 @@ run_cli -i tc-bottom.y4m -o mixed.y4m --rate 12 --field-order bff \
   --key 0:Button 17:Home 30:Ctrl+Delete 44:Insert 9:Ctrl+Insert --drop-preferred 3,20-24 \
   --store-phases stored-mixed.phases --sheet sheet-mixed.png --sheet-frames 15:10
 [ "$(frames_of mixed.y4m)" = 20 ] || fail "12 fps: not 20 frames of 50"
-[ "$(stat -c %s stored-mixed.phases)" = 50 ] || fail "stored phases: not one byte per frame"
+# The button resets; Home at 17 restarts the cycle there; Ctrl+Delete at 30 and Ctrl+Insert
+# at 9 cancel out over the whole table; Insert at 44 moves the frames from 44 on a step on.
+for ((f = 0; f < 50; f++)); do
+  p=$((f < 17 ? f % 5 : (f - 17 + (f >= 44)) % 5))
+  printf "\\x0$p"
+done > mixed.phases
+cmp -s stored-mixed.phases mixed.phases || fail "stored phases after the mixed keys differ"
 run_cli -i tc-top.y4m -o rate30.y4m --rate 30 --field-order tff --key 3:Delete
 [ "$(frames_of rate30.y4m)" = 50 ] || fail "30 fps: not every frame"
 pass "rates 25 and 30, every key, the button and marks at 12 fps"
