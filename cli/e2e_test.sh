@@ -151,6 +151,7 @@ pass "built-in sample in both field orders, contact sheet"
 run_cli -i tc-top.y4m -o rate25.y4m --rate 25 --field-order tff --phases restart-at-2.phases \
   --drop-preferred 7,13-14
 [ "$(frames_of rate25.y4m)" = 40 ] || fail "25 fps: not 40 frames of 50"
+head -n 1 rate25.y4m | grep -q " F24:1 " || fail "25 fps: the header does not say 24 fps (4 of every 5 of 30)"
 run_cli -i tc-bottom.y4m -o mixed.y4m --rate 12 --field-order bff \
   --key 0:Button 17:Home 30:Ctrl+Delete 44:Insert 9:Ctrl+Insert --drop-preferred 3,20-24 \
   --store-phases stored-mixed.phases --sheet sheet-mixed.png --sheet-frames 15:10
