@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <sstream>
 
 namespace analysis {
 namespace {
@@ -162,16 +163,17 @@ std::string Format(const char* format, double value) {
   return text;
 }
 
-std::string KeysText(const std::vector<KeyPress>& keys, bool json) {
-  std::string text;
+// The key names of one break, each quoted for JSON or all spaced for text.
+void PutKeys(std::ostringstream& out, const std::vector<KeyPress>& keys, bool json) {
   for (size_t i = 0; i < keys.size(); ++i) {
-    if (i > 0) text += json ? ", " : " ";
-    if (json) text += "\"";
-    text += KeyName(keys[i].key);
-    if (json) text += "\"";
+    if (i > 0) out << (json ? ", " : " ");
+    if (json) out << '"';
+    out << KeyName(keys[i].key);
+    if (json) out << '"';
   }
-  return text;
 }
+
+const char* Bool(bool value) { return value ? "true" : "false"; }
 
 }  // namespace
 
@@ -211,87 +213,91 @@ ClipReport MakeReport(std::span<const FrameMeasures> measures, const PhaseChoice
 }
 
 std::string ReportJson(const ClipReport& r) {
-  std::string j = "{\n";
-  j += "  \"frames\": " + std::to_string(r.frames) + ",\n";
-  j +=
-      "  \"fieldOrder\": {\"flag\": " + std::string(r.choice.fieldOrderSwapped ? "true" : "false") +
-      ", \"firstField\": \"" + (r.choice.fieldOrderSwapped ? "top" : "bottom") +
-      "\", \"confidence\": " + Format("%.3f", r.choice.fieldOrderConfidence) + "},\n";
-  j += "  \"breaks\": [";
+  std::ostringstream j;
+  const bool top = r.choice.fieldOrderSwapped;
+  j << "{\n  \"frames\": " << r.frames << ",\n";
+  j << "  \"fieldOrder\": {\"flag\": " << Bool(top) << ", \"firstField\": \""
+    << (top ? "top" : "bottom")
+    << "\", \"confidence\": " << Format("%.3f", r.choice.fieldOrderConfidence) << "},\n";
+  // The same keys as velbrin-cli's --key takes them, to replay the editor's presses.
+  j << "  \"keyCommands\": \"";
+  for (size_t i = 0; i < r.keys.size(); ++i)
+    j << (i ? " " : "") << r.keys[i].frame << ':' << KeyName(r.keys[i].key);
+  j << "\",\n  \"breaks\": [";
   for (size_t i = 0; i < r.breaks.size(); ++i) {
     const CadenceBreak& b = r.breaks[i];
-    j += std::string(i ? ",\n" : "\n") + "    {\"frame\": " + std::to_string(b.frame) +
-         ", \"phaseBefore\": " + std::to_string(b.phaseBefore) +
-         ", \"phaseAfter\": " + std::to_string(b.phaseAfter) + ", \"keys\": [" +
-         KeysText(b.keys, true) + "]}";
+    j << (i ? ",\n" : "\n") << "    {\"frame\": " << b.frame
+      << ", \"phaseBefore\": " << b.phaseBefore << ", \"phaseAfter\": " << b.phaseAfter
+      << ", \"keys\": [";
+    PutKeys(j, b.keys, true);
+    j << "]}";
   }
-  j += r.breaks.empty() ? "],\n" : "\n  ],\n";
-  j += "  \"dropMarks\": [";
-  for (size_t i = 0; i < r.dropMarks.size(); ++i)
-    j += (i ? ", " : "") + std::to_string(r.dropMarks[i]);
-  j += "],\n  \"windows\": [";
+  j << (r.breaks.empty() ? "],\n" : "\n  ],\n") << "  \"dropMarks\": [";
+  for (size_t i = 0; i < r.dropMarks.size(); ++i) j << (i ? ", " : "") << r.dropMarks[i];
+  j << "],\n  \"windows\": [";
   for (size_t i = 0; i < r.troubledWindows.size(); ++i) {
     const DropWindow& w = r.troubledWindows[i];
-    j += std::string(i ? ",\n" : "\n") + "    {\"first\": " + std::to_string(w.first) +
-         ", \"dropped\": " + std::to_string(w.dropped) +
-         ", \"losesPicture\": " + (w.losesPicture ? "true" : "false") +
-         ", \"keepsRepeat\": " + (w.keepsRepeat ? "true" : "false") + "}";
+    j << (i ? ",\n" : "\n") << "    {\"first\": " << w.first << ", \"dropped\": " << w.dropped
+      << ", \"losesPicture\": " << Bool(w.losesPicture)
+      << ", \"keepsRepeat\": " << Bool(w.keepsRepeat) << "}";
   }
-  j += r.troubledWindows.empty() ? "],\n" : "\n  ],\n";
-  j += "  \"combed\": [";
+  j << (r.troubledWindows.empty() ? "],\n" : "\n  ],\n") << "  \"combed\": [";
   for (size_t i = 0; i < r.combed.size(); ++i)
-    j += std::string(i ? ", " : "") + "{\"frame\": " + std::to_string(r.combed[i].frame) +
-         ", \"reason\": \"" + ReasonName(r.combed[i].reason) + "\"}";
-  j += "],\n  \"runsWithoutCadence\": [";
+    j << (i ? ", " : "") << "{\"frame\": " << r.combed[i].frame << ", \"reason\": \""
+      << ReasonName(r.combed[i].reason) << "\"}";
+  j << "],\n  \"runsWithoutCadence\": [";
   for (size_t i = 0; i < r.choice.runsWithoutCadence.size(); ++i) {
     const FrameRun& run = r.choice.runsWithoutCadence[i];
-    j += std::string(i ? ", " : "") + "{\"first\": " + std::to_string(run.first) +
-         ", \"count\": " + std::to_string(run.count) + ", \"kind\": \"" + KindName(run.kind) +
-         "\"}";
+    j << (i ? ", " : "") << "{\"first\": " << run.first << ", \"count\": " << run.count
+      << ", \"kind\": \"" << KindName(run.kind) << "\"}";
   }
-  j += "],\n  \"closeCalls\": [";
+  j << "],\n  \"closeCalls\": [";
   for (size_t i = 0; i < r.choice.closeCalls.size(); ++i)
-    j += (i ? ", " : "") + std::to_string(r.choice.closeCalls[i]);
-  j += "],\n  \"phases\": \"";
-  for (uint8_t p : r.choice.phases) j += static_cast<char>('0' + p);
-  j += "\"\n}\n";
-  return j;
+    j << (i ? ", " : "") << r.choice.closeCalls[i];
+  j << "],\n  \"phases\": \"";
+  for (uint8_t p : r.choice.phases) j << static_cast<char>('0' + p);
+  j << "\"\n}\n";
+  return j.str();
 }
 
 std::string ReportText(const ClipReport& r) {
-  std::string t;
-  t += "field order: " + std::string(r.choice.fieldOrderSwapped ? "top" : "bottom") +
-       " field first (" + (r.choice.fieldOrderSwapped ? "--field-order tff" : "--field-order bff") +
-       "), confidence " + Format("%.2f", r.choice.fieldOrderConfidence) + "\n";
-  if (r.breaks.empty()) t += "cadence: unbroken, the default phases hold\n";
+  std::ostringstream t;
+  const bool top = r.choice.fieldOrderSwapped;
+  t << "field order: " << (top ? "top" : "bottom") << " field first ("
+    << (top ? "--field-order tff" : "--field-order bff") << "), confidence "
+    << Format("%.2f", r.choice.fieldOrderConfidence) << "\n";
+  if (r.breaks.empty()) t << "cadence: unbroken, the default phases hold\n";
   for (const CadenceBreak& b : r.breaks) {
-    t += "frame " + std::to_string(b.frame) + ": phase " + std::to_string(b.phaseBefore) + " -> " +
-         std::to_string(b.phaseAfter);
-    t += b.keys.empty() ? ", no key needed\n" : ": press " + KeysText(b.keys, false) + "\n";
+    t << "frame " << b.frame << ": phase " << b.phaseBefore << " -> " << b.phaseAfter;
+    if (b.keys.empty()) {
+      t << ", no key needed\n";
+    } else {
+      t << ": press ";
+      PutKeys(t, b.keys, false);
+      t << "\n";
+    }
   }
   for (int32_t m : r.dropMarks)
-    t += "frame " + std::to_string(m) + ": mark to drop, or the 24 fps save loses a picture\n";
+    t << "frame " << m << ": mark to drop, or the 24 fps save loses a picture\n";
   for (const DropWindow& w : r.troubledWindows) {
     if (w.losesPicture)
-      t += "frames " + std::to_string(w.first) + "-" + std::to_string(w.first + 4) +
-           ": five different pictures, one is lost at 24 fps (frame " + std::to_string(w.dropped) +
-           ")\n";
+      t << "frames " << w.first << "-" << w.first + 4
+        << ": five different pictures, one is lost at 24 fps (frame " << w.dropped << ")\n";
     if (w.keepsRepeat)
-      t += "frames " + std::to_string(w.first) + "-" + std::to_string(w.first + 4) +
-           ": a picture is written twice at 24 fps\n";
+      t << "frames " << w.first << "-" << w.first + 4 << ": a picture is written twice at 24 fps\n";
   }
   for (const CombedFrame& c : r.combed)
-    t += "frame " + std::to_string(c.frame) + ": still combs (" +
-         (c.reason == CombReason::kOrphanField ? "a picture with one field only"
-                                               : "the cadence here forbids the whole picture") +
-         ")\n";
+    t << "frame " << c.frame << ": still combs ("
+      << (c.reason == CombReason::kOrphanField ? "a picture with one field only"
+                                               : "the cadence here forbids the whole picture")
+      << ")\n";
   for (const FrameRun& run : r.choice.runsWithoutCadence)
-    t += "frames " + std::to_string(run.first) + "-" + std::to_string(run.first + run.count - 1) +
-         ": no cadence (" + KindName(run.kind) + ")\n";
+    t << "frames " << run.first << "-" << run.first + run.count - 1 << ": no cadence ("
+      << KindName(run.kind) << ")\n";
   if (!r.choice.closeCalls.empty())
-    t += std::to_string(r.choice.closeCalls.size()) + " close calls, first at frame " +
-         std::to_string(r.choice.closeCalls.front()) + "\n";
-  return t;
+    t << r.choice.closeCalls.size() << " close calls, first at frame "
+      << r.choice.closeCalls.front() << "\n";
+  return t.str();
 }
 
 }  // namespace analysis

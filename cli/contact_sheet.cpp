@@ -22,6 +22,10 @@ constexpr uint8_t kBackground[3] = {28, 28, 32};
 constexpr uint8_t kText[3] = {220, 220, 220};
 constexpr uint8_t kKept[3] = {80, 200, 90};
 constexpr uint8_t kLeftOut[3] = {230, 40, 40};
+constexpr uint8_t kBreak[3] = {240, 210, 40};
+constexpr uint8_t kCombed[3] = {220, 60, 220};
+constexpr uint8_t kBreakMark = 1;
+constexpr uint8_t kCombedMark = 2;
 
 }  // namespace
 
@@ -34,6 +38,7 @@ ContactSheet::ContactSheet(const StreamFormat& format, int32_t first, int32_t co
   sheetWidth_ = kRowLabelWidth + kColumns * (thumbWidth_ + kMargin) + kMargin;
   sheetHeight_ = kMargin + bands * (2 * (kLabelHeight + thumbHeight_) + 2 * kMargin);
   rgb_.resize(static_cast<size_t>(sheetWidth_) * static_cast<size_t>(sheetHeight_) * 3);
+  marks_.resize(static_cast<size_t>(std::max(count_, 0)));
   Fill(0, 0, sheetWidth_, sheetHeight_, kBackground);
   for (int32_t f = first_; f < first_ + count_; f += kColumns) {
     const int32_t top = BandTop(f) + kLabelHeight;
@@ -94,10 +99,28 @@ void ContactSheet::DrawThumbnail(int32_t left, int32_t top, const uint8_t* pixel
   }
 }
 
+void ContactSheet::MarkBreak(int32_t frame) {
+  if (Covers(frame)) marks_[static_cast<size_t>(frame - first_)] |= kBreakMark;
+}
+
+void ContactSheet::MarkCombed(int32_t frame) {
+  if (Covers(frame)) marks_[static_cast<size_t>(frame - first_)] |= kCombedMark;
+}
+
 void ContactSheet::AddSource(int32_t frame, const uint8_t* pixels) {
   const int32_t left = CellLeft(frame), top = BandTop(frame);
   Label(std::to_string(frame), left, top, kText);
   DrawThumbnail(left, top + kLabelHeight, pixels);
+  const uint8_t marks = marks_[static_cast<size_t>(frame - first_)];
+  const int32_t thumbTop = top + kLabelHeight;
+  if (marks & kCombedMark) {
+    Fill(left - 3, thumbTop - 3, thumbWidth_ + 6, 3, kCombed);
+    Fill(left - 3, thumbTop + thumbHeight_, thumbWidth_ + 6, 3, kCombed);
+    Fill(left - 3, thumbTop, 3, thumbHeight_, kCombed);
+    Fill(left + thumbWidth_, thumbTop, 3, thumbHeight_, kCombed);
+  }
+  // A break starts a new cycle at this frame: a bar down its left side.
+  if (marks & kBreakMark) Fill(left - 6, top, 5, kLabelHeight + thumbHeight_, kBreak);
 }
 
 void ContactSheet::AddOutput(int32_t frame, const uint8_t* pixels, int64_t outputIndex) {

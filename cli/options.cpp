@@ -51,13 +51,30 @@ const std::array kOptions = {
         nullptr, "--rate", nullptr, "N",
         "target rate against a 30 fps source: 24, 12, 30, ... (24)",
         [](Options& o, const std::string& v) { o.targetRate = ParseCount(v, "target rate"); }},
-    OptionSpec{nullptr, "--field-order", nullptr, "tff|bff",
+    OptionSpec{nullptr, "--field-order", nullptr, "tff|bff|auto",
                "which field comes first in time (top and bottom say the same);\n"
-               "tff sets the field-order flag of the processing record (tff)",
-               [](Options& o, const std::string& v) { o.fieldOrder = ParseFieldOrder(v); }},
-    OptionSpec{nullptr, "--phases", nullptr, "FILE",
-               "phases to restore: one raw byte per frame, as in a project",
-               [](Options& o, const std::string& v) { o.phaseFile = v; }},
+               "tff sets the field-order flag of the processing record (tff);\n"
+               "auto: the order the clip's pictures show, found first",
+               [](Options& o, const std::string& v) {
+                 o.autoFieldOrder = v == "auto";
+                 if (!o.autoFieldOrder) o.fieldOrder = ParseFieldOrder(v);
+               }},
+    OptionSpec{nullptr, "--phases", nullptr, "FILE|auto",
+               "phases to restore: one raw byte per frame, as in a project;\n"
+               "auto: found from the clip first, with drop marks where the\n"
+               "save would lose a picture (reads a file twice; ./auto for a file)",
+               [](Options& o, const std::string& v) {
+                 o.autoPhases = v == "auto";
+                 o.phaseFile = o.autoPhases ? std::string() : v;
+               }},
+    OptionSpec{nullptr, "--analyze", nullptr, nullptr,
+               "find the field order, phases and drop marks, write --report and\n"
+               "--store-phases, and no clip",
+               [](Options& o, const std::string&) { o.analyzeOnly = true; }},
+    OptionSpec{nullptr, "--report", nullptr, "FILE|-",
+               "the analysis as JSON: field order, breaks with their keys, drop\n"
+               "marks, frames that still comb; - prints it as text instead",
+               [](Options& o, const std::string& v) { o.report = v; }},
     OptionSpec{nullptr, "--key", "--keys", "FRAME:KEY ...",
                "key commands sent in order, e.g. 120:Home 300:Ctrl+Insert;\n"
                "keys Home, Insert, Delete (with Ctrl+), Button = reset all",

@@ -18,7 +18,11 @@ struct Options {
   std::string output;  // empty: no clip is written; "-": standard output
   int32_t targetRate = 24;
   FieldOrder fieldOrder = FieldOrder::kTopFirst;
+  bool autoFieldOrder = false;  // the clip's own, found before rendering
   std::string phaseFile;
+  bool autoPhases = false;  // found before rendering, with drop marks where a save needs them
+  bool analyzeOnly = false;
+  std::string report;  // the analysis: JSON to a file, or "-" for text on standard output
   std::vector<KeyCommand> keys;
   std::vector<int32_t> dropPreferred;
   std::string storePhases;

@@ -1,11 +1,14 @@
 #include "cli/run.h"
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <new>
+#include <optional>
 
+#include "cli/cadence_finding.h"
 #include "cli/cli_error.h"
 #include "cli/contact_sheet.h"
 #include "cli/frame_window.h"
@@ -43,10 +46,73 @@ void CheckFrameInClip(int32_t frame, int32_t count, const std::string& what) {
   }
 }
 
+// What the analysis found: JSON to the report file, or text on standard output; and a text
+// summary on standard error unless the run is quiet or the text went to standard output.
+void ReportFindings(const Options& o, const analysis::ClipReport& report) {
+  if (o.report == "-") {
+    std::fputs(analysis::ReportText(report).c_str(), stdout);
+    std::fflush(stdout);
+  } else if (!o.report.empty()) {
+    const std::string json = analysis::ReportJson(report);
+    WriteWholeFile(o.report, reinterpret_cast<const uint8_t*>(json.data()), json.size());
+  }
+  if (!o.quiet && o.report != "-") std::fputs(analysis::ReportText(report).c_str(), stderr);
+}
+
+// Finds the cadence before the run: a first pass over the whole clip.
+analysis::ClipReport FindFirst(const Options& o) {
+  const auto start = std::chrono::steady_clock::now();
+  std::FILE* file = nullptr;
+  std::optional<analysis::ClipReport> found;
+  {
+    const std::unique_ptr<FrameSource> source = OpenSource(o, &file);
+    found = FindCadence(*source);
+  }  // the reader has stopped before its file is closed
+  if (file != nullptr && file != stdin) std::fclose(file);
+  if (found->frames > o.maxFrames) {
+    throw CliError("the clip has more than " + std::to_string(o.maxFrames) +
+                   " frames, the most an edit may hold (raise --max-frames)");
+  }
+  ReportFindings(o, *found);
+  if (!o.quiet) {
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    std::fprintf(stderr, "velbrin-cli: %d frames analysed in %.2f s (%.0f frames/s)\n",
+                 found->frames, seconds, seconds > 0 ? found->frames / seconds : 0.0);
+  }
+  return std::move(*found);
+}
+
+void CheckFindingOptions(const Options& o) {
+  const bool finding = o.autoPhases || o.autoFieldOrder || o.analyzeOnly;
+  if (o.analyzeOnly && !o.output.empty()) throw CliError("--analyze writes no clip: leave out -o");
+  if (o.analyzeOnly && !o.sheet.empty())
+    throw CliError("--analyze renders no frame for a sheet: leave out --sheet");
+  if ((o.autoPhases || o.autoFieldOrder) && !o.analyzeOnly && o.input == "-") {
+    throw CliError(
+        "--phases auto and --field-order auto read the clip twice, first to find its "
+        "cadence: give it as a file with -i, or find it in one pass with --analyze");
+  }
+  if (!o.report.empty() && !finding)
+    throw CliError("--report needs --analyze, --phases auto or --field-order auto");
+  if (o.report == "-" && o.output == "-")
+    throw CliError("--report - and -o - would both write to standard output");
+}
+
 int Run(const Options& o) {
   if (KeptPerGroup(o.targetRate) == 0)
     throw CliError("target rate " + std::to_string(o.targetRate) +
                    " writes no frame: use 6 or more");
+  CheckFindingOptions(o);
+  std::optional<analysis::ClipReport> found;
+  if (o.autoPhases || o.autoFieldOrder || o.analyzeOnly) {
+    found = FindFirst(o);
+    if (o.analyzeOnly) {
+      const std::vector<uint8_t>& p = found->choice.phases;
+      if (!o.storePhases.empty()) WriteWholeFile(o.storePhases, p.data(), p.size());
+      return 0;
+    }
+  }
   std::vector<uint8_t> phases;
   if (!o.phaseFile.empty()) {
     phases = ReadPhaseFile(o.phaseFile);
@@ -66,7 +132,12 @@ int Run(const Options& o) {
   Edit edit;
   FrameWindow window(format.FrameBytes(), 2);
   std::vector<bool> marks;
-  for (int32_t f : o.dropPreferred) {
+  std::vector<int32_t> marked = o.dropPreferred;
+  if (found && o.autoPhases) {
+    phases = found->choice.phases;
+    marked.insert(marked.end(), found->dropMarks.begin(), found->dropMarks.end());
+  }
+  for (int32_t f : marked) {
     if (static_cast<size_t>(f) >= marks.size()) marks.resize(static_cast<size_t>(f) + 1);
     marks[static_cast<size_t>(f)] = true;
   }
@@ -85,14 +156,23 @@ int Run(const Options& o) {
     writer = std::make_unique<Y4mWriter>(out->File(), out->Name(), outFormat);
   }
   std::unique_ptr<ContactSheet> sheet;
-  if (!o.sheet.empty()) sheet = std::make_unique<ContactSheet>(format, o.sheetFirst, o.sheetCount);
+  if (!o.sheet.empty()) {
+    sheet = std::make_unique<ContactSheet>(format, o.sheetFirst, o.sheetCount);
+    if (found) {
+      for (const analysis::CadenceBreak& b : found->breaks) sheet->MarkBreak(b.frame);
+      for (const analysis::CombedFrame& c : found->combed) sheet->MarkCombed(c.frame);
+    }
+  }
 
   try {
-    const bool topFirst = o.fieldOrder == FieldOrder::kTopFirst;
+    // The plug-in's flag puts the previous frame's field in the odd rows, which is what a
+    // clip whose top field comes first needs.
+    const bool topFirst = found && o.autoFieldOrder ? found->choice.fieldOrderSwapped
+                                                    : o.fieldOrder == FieldOrder::kTopFirst;
     std::vector<uint8_t> picture(format.FrameBytes());
     plugin.Startup();
     plugin.Send(host::MsgEditOpened, 0);
-    if (!o.phaseFile.empty()) plugin.RestorePhases(phases);
+    if (!o.phaseFile.empty() || o.autoPhases) plugin.RestorePhases(phases);
     bool haveFirst = false;
     if (!o.keys.empty()) {
       // The editor shows the first frame once the edit is open, which tells the plug-in that

@@ -1,0 +1,63 @@
+#!/usr/bin/env bash
+# The cadence found from the clip itself, end to end: films telecined by ffmpeg in both field
+# orders come back byte for byte with --phases auto --field-order auto; a clip cut after the
+# pulldown comes back as whole film pictures, each once; the keys the report names, pressed
+# through the plug-in, give exactly the phases found; and the options that cannot work say so.
+set -euo pipefail
+cli=$(realpath "$1")
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
+ok() { echo "ok: $*"; }
+ffmpeg() { command ffmpeg -nostdin -y -v error "$@"; }
+y4m=(-pix_fmt yuv444p16le -strict -1 -f yuv4mpegpipe)
+# One line per frame: the md5 of its pictures.
+md5s() { ffmpeg -i "$1" -f framemd5 - | awk -F, '!/^#/ {print $6}'; }
+
+ffmpeg -f lavfi -i "testsrc2=size=160x120:rate=24" -frames:v 60 "${y4m[@]}" film.y4m
+md5s film.y4m >film.md5
+
+for order in top bottom; do
+  ffmpeg -i film.y4m -vf "telecine=pattern=23:first_field=$order" "${y4m[@]}" "$order.y4m"
+  "$cli" -q -i "$order.y4m" -o "$order-24.y4m" --phases auto --field-order auto --rate 24 \
+    --report "$order.json"
+  md5s "$order-24.y4m" | cmp -s - film.md5 || fail "first_field=$order: not the film"
+  grep -q "\"firstField\": \"$order\"" "$order.json" || fail "first_field=$order: field order"
+  ok "first_field=$order comes back as the film, byte for byte"
+done
+
+# Cut after the pulldown, twice, at frames that restart the cadence elsewhere.
+ffmpeg -i film.y4m -vf "telecine=pattern=23:first_field=top,select='not(between(n\,17\,18))*not(eq(n\,51))'" \
+  -fps_mode passthrough "${y4m[@]}" cut.y4m
+"$cli" -q -i cut.y4m -o cut-24.y4m --phases auto --field-order auto --rate 24 --report cut.json
+md5s cut-24.y4m >cut.md5
+out=$(wc -l <cut.md5)
+[ "$(grep -cxFf film.md5 cut.md5)" -eq "$out" ] || fail "the cut clip comes out with frames that are no film picture"
+[ "$(sort -u cut.md5 | wc -l)" -eq "$out" ] || fail "the cut clip comes out with a picture twice"
+[ "$(grep -cvxFf cut.md5 film.md5)" -le 2 ] || fail "the cut clip loses more than the two pictures cut away"
+grep -q '"breaks": \[$' cut.json || fail "no breaks reported for the cut clip"
+ok "the cut clip comes out as whole film pictures, each once ($out of 60)"
+
+# The report's keys, pressed in the editor, give the phases found.
+"$cli" -q -i cut.y4m --analyze --report cut-analysis.json --store-phases found.bin
+keys=$(sed -n 's/^  "keyCommands": "\(.*\)",$/\1/p' cut-analysis.json)
+[ -n "$keys" ] || fail "no keys in the report"
+# shellcheck disable=SC2086  # one word per key command
+"$cli" -q -i cut.y4m --key $keys --store-phases replayed.bin
+cmp -s found.bin replayed.bin || fail "the report's keys ($keys) do not give the phases found"
+[ "$(stat -c %s found.bin)" -eq "$(md5s cut.y4m | wc -l)" ] ||
+  fail "--analyze stored phases for the wrong number of frames"
+ok "the report's keys ($keys) give the phases found"
+
+# A single pass is all --analyze needs, so it reads standard input; the others refuse it.
+"$cli" -q -i - --analyze --report - <cut.y4m >text.txt || fail "--analyze from standard input"
+grep -q "^field order: top field first" text.txt || fail "the text report on standard output"
+if "$cli" -q -i - --phases auto -o out.y4m <cut.y4m 2>err.txt; then
+  fail "--phases auto took standard input"
+fi
+[ "$(wc -l <err.txt)" -eq 1 ] && grep -q "read the clip twice" err.txt || fail "stdin refusal: $(cat err.txt)"
+[ ! -e out.y4m ] || fail "a refused run left an output file"
+if "$cli" -q -i cut.y4m --analyze -o out.y4m 2>err.txt; then fail "--analyze wrote a clip"; fi
+ok "standard input: --analyze reads it, --phases auto refuses it in one line"
