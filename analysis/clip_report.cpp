@@ -74,45 +74,106 @@ int32_t DefaultDrop(const std::vector<uint8_t>& phases, int32_t first) {
   return drop;
 }
 
+// Which frame each window of a 24 fps save leaves out, chosen for the whole clip at once. A
+// drop loses its picture unless a neighbour that stays shows it, and that neighbour may lie in
+// the next window or the one before, so the choices of neighbouring windows depend on each
+// other: a shortest path over pairs of neighbouring windows' drops, where a lost picture
+// costs most, a picture written twice less, and a drop mark least. A repeat left by a break
+// can sometimes be pushed along a chain of marks to the next break; a repeat is worth three
+// marks, so the chains the report asks the user to mark stay short.
 void PlanDrops(const Pictures& pictures, const std::vector<uint8_t>& phases, ClipReport& report) {
   const int32_t n = report.frames;
-  std::vector<bool> combs(static_cast<size_t>(n));
-  for (const CombedFrame& c : report.combed) combs[static_cast<size_t>(c.frame)] = true;
-  int32_t previousDrop = -1;
-  for (int32_t first = 0; first < n; first += 5) {
-    const int32_t last = std::min(first + 4, n - 1);
-    const int32_t nextDrop = first + 5 < n ? DefaultDrop(phases, first + 5) : -1;
-    auto kept = [&](int32_t frame, int32_t drop) {
-      return frame >= 0 && frame < n && frame != drop && frame != previousDrop && frame != nextDrop;
-    };
-    // Leaving out `frame` loses nothing when it shows no whole picture, or when a neighbour
-    // that stays shows its picture.
-    auto losesNothing = [&](int32_t frame, int32_t drop) {
-      return combs[static_cast<size_t>(frame)] ||
-             (pictures.RepeatsPrevious(frame) && kept(frame - 1, drop)) ||
-             (frame + 1 < n && pictures.RepeatsPrevious(frame + 1) && kept(frame + 1, drop));
-    };
+  const auto at = [](int32_t f) { return static_cast<size_t>(f); };
+  std::vector<bool> combs(at(n));
+  for (const CombedFrame& c : report.combed) combs[at(c.frame)] = true;
+  // repeats[f]: frame f shows whole the picture that frame f - 1 shows whole.
+  std::vector<bool> repeats(at(n));
+  for (int32_t f = 1; f < n; ++f)
+    repeats[at(f)] = !combs[at(f)] && !combs[at(f - 1)] && pictures.RepeatsPrevious(f);
 
-    DropWindow window;
-    window.first = first;
-    window.dropped = DefaultDrop(phases, first);
-    if (window.dropped <= last && !losesNothing(window.dropped, window.dropped)) {
-      window.losesPicture = true;
-      for (int32_t f = first; f <= last; ++f)
-        if (losesNothing(f, f)) {
-          window.dropped = f;
-          window.marked = true;
-          window.losesPicture = false;
-          report.dropMarks.push_back(f);
-          break;
+  constexpr int32_t kNone = -1;  // the window's drop lies past the clip's end
+  constexpr double kLoss = 100, kRepeat = 3, kMark = 1;
+  const int32_t windows = (n + 4) / 5;
+  // Each window's possible drops: first the default, then every other frame, by a mark.
+  std::vector<std::vector<int32_t>> choices(at(windows));
+  for (int32_t w = 0; w < windows; ++w) {
+    const int32_t byDefault = DefaultDrop(phases, 5 * w);
+    choices[at(w)].push_back(byDefault < n ? byDefault : kNone);
+    for (int32_t f = 5 * w; f < std::min(5 * w + 5, n); ++f)
+      if (f != byDefault) choices[at(w)].push_back(f);
+  }
+  // The loss of dropping b, with a and c dropped in the windows around it.
+  const auto loss = [&](int32_t a, int32_t b, int32_t c) {
+    if (b == kNone || combs[at(b)]) return 0.0;
+    const auto kept = [&](int32_t f) { return f >= 0 && f < n && f != a && f != b && f != c; };
+    const bool shown =
+        (repeats[at(b)] && kept(b - 1)) || (b + 1 < n && repeats[at(b + 1)] && kept(b + 1));
+    return shown ? 0.0 : kLoss;
+  };
+  // Pictures written twice by the pairs of frames that end in window w.
+  const auto twice = [&](int32_t w, int32_t a, int32_t b) {
+    double cost = 0;
+    for (int32_t f = 5 * w; f < std::min(5 * w + 5, n); ++f)
+      if (repeats[at(f)] && f != b && f - 1 != b && f - 1 != a) cost += kRepeat;
+    return cost;
+  };
+
+  // cost[i][j]: the cheapest plan up to window w with choice i in window w - 1 and j in w.
+  using Table = std::vector<std::vector<double>>;
+  std::vector<std::vector<std::vector<int32_t>>> back(at(windows));
+  Table cost(1, std::vector<double>(choices[0].size()));
+  for (size_t j = 0; j < choices[0].size(); ++j)
+    cost[0][j] = twice(0, kNone, choices[0][j]) + (j > 0 ? kMark : 0);
+  std::vector<int32_t> before{kNone};
+  for (int32_t w = 1; w < windows; ++w) {
+    const std::vector<int32_t>& mid = choices[at(w - 1)];
+    const std::vector<int32_t>& now = choices[at(w)];
+    Table next(mid.size(), std::vector<double>(now.size(), 1e300));
+    back[at(w)].assign(mid.size(), std::vector<int32_t>(now.size(), 0));
+    for (size_t i = 0; i < before.size(); ++i)
+      for (size_t j = 0; j < mid.size(); ++j)
+        for (size_t k = 0; k < now.size(); ++k) {
+          const double c = cost[i][j] + loss(before[i], mid[j], now[k]) + twice(w, mid[j], now[k]) +
+                           (k > 0 ? kMark : 0);
+          if (c < next[j][k]) {
+            next[j][k] = c;
+            back[at(w)][j][k] = static_cast<int32_t>(i);
+          }
         }
+    cost = std::move(next);
+    before = mid;
+  }
+  // The last window's drop has nothing after it.
+  size_t bestI = 0, bestJ = 0;
+  double best = 1e300;
+  const std::vector<int32_t>& last = choices[at(windows - 1)];
+  for (size_t i = 0; i < before.size(); ++i)
+    for (size_t j = 0; j < last.size(); ++j) {
+      const double c = cost[i][j] + loss(before[i], last[j], kNone);
+      if (c < best) {
+        best = c;
+        bestI = i;
+        bestJ = j;
+      }
     }
-    for (int32_t f = first; f <= last; ++f)
-      if (pictures.RepeatsPrevious(f) && !combs[static_cast<size_t>(f)] &&
-          kept(f, window.dropped) && kept(f - 1, window.dropped))
-        window.keepsRepeat = true;
+  std::vector<size_t> picked(at(windows));
+  picked[at(windows - 1)] = bestJ;
+  if (windows > 1) picked[at(windows - 2)] = bestI;
+  for (int32_t w = windows - 1; w >= 2; --w)
+    picked[at(w - 2)] = static_cast<size_t>(back[at(w)][picked[at(w - 1)]][picked[at(w)]]);
+
+  const auto drop = [&](int32_t w) {
+    return w >= 0 && w < windows ? choices[at(w)][picked[at(w)]] : kNone;
+  };
+  for (int32_t w = 0; w < windows; ++w) {
+    DropWindow window;
+    window.first = 5 * w;
+    window.dropped = drop(w);
+    window.marked = picked[at(w)] > 0;
+    window.losesPicture = loss(drop(w - 1), drop(w), drop(w + 1)) > 0;
+    window.keepsRepeat = twice(w, drop(w - 1), drop(w)) > 0;
+    if (window.marked) report.dropMarks.push_back(window.dropped);
     if (window.losesPicture || window.keepsRepeat) report.troubledWindows.push_back(window);
-    previousDrop = window.dropped;
   }
 }
 
