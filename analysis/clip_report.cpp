@@ -79,8 +79,9 @@ int32_t DefaultDrop(const std::vector<uint8_t>& phases, int32_t first) {
 // the next window or the one before, so the choices of neighbouring windows depend on each
 // other: a shortest path over pairs of neighbouring windows' drops, where a lost picture
 // costs most, a picture written twice less, and a drop mark least. A repeat left by a break
-// can sometimes be pushed along a chain of marks to the next break; a repeat is worth three
-// marks, so the chains the report asks the user to mark stay short.
+// or a loss can sometimes be pushed along a chain of marks to a frame that may go (one that
+// combs, or a repeat); a repeat is worth three marks and a lost picture ten, so that the
+// chains the report asks the user to mark in the editor stay short.
 void PlanDrops(const Pictures& pictures, const std::vector<uint8_t>& phases, ClipReport& report) {
   const int32_t n = report.frames;
   const auto at = [](int32_t f) { return static_cast<size_t>(f); };
@@ -92,7 +93,7 @@ void PlanDrops(const Pictures& pictures, const std::vector<uint8_t>& phases, Cli
     repeats[at(f)] = !combs[at(f)] && !combs[at(f - 1)] && pictures.RepeatsPrevious(f);
 
   constexpr int32_t kNone = -1;  // the window's drop lies past the clip's end
-  constexpr double kLoss = 100, kRepeat = 3, kMark = 1;
+  constexpr double kLoss = 10, kRepeat = 3, kMark = 1;
   const int32_t windows = (n + 4) / 5;
   // Each window's possible drops: first the default, then every other frame, by a mark.
   std::vector<std::vector<int32_t>> choices(at(windows));

@@ -112,7 +112,14 @@ double PhaseCost(const FrameMeasures& m, bool fieldOrderSwapped, int32_t phase,
                  const SearchSettings& settings) {
   const double woven = m.combWoven[fieldOrderSwapped ? 1 : 0];
   const double shown = phase < 2 ? woven : m.combAsIs;
-  double cost = shown / (std::max(woven, m.combAsIs) + settings.combFloor);
+  // A picture combs or it does not: the cost rises steeply from a whole picture and is full
+  // once the picture combs at a third of the worse choice, so that a frame that no phase
+  // makes whole buys no break to comb a little less, while a picture that plainly combs costs
+  // more than a break (a stretch of video is then shown whole by breaking the cycle every few
+  // frames).
+  const double combing =
+      std::min(1.0, shown / (std::max(woven, m.combAsIs) + settings.combFloor) * 3.0);
+  double cost = settings.combWeight * combing * combing;
 
   const double hi = std::max(m.evenChange, m.oddChange);
   if (hi > settings.stillChange) {

@@ -14,6 +14,7 @@ namespace analysis {
 
 struct SearchSettings {
   double breakCost = 2.0;     // in frames' worth of combing: a break must pay for itself
+  double combWeight = 3.0;    // what a frame that plainly combs costs, in breaks' worth
   double repeatWeight = 1.0;  // weight of the repeated-field evidence against combing
   double combFloor = 0.5;     // combing below this (luma levels) is noise, not a mismatch
   double stillChange = 0.5;   // a mean field change below this is no motion at all

@@ -92,7 +92,8 @@ TEST(PhaseSearchTest, OneNoisyFrameKeepsTheRun) {
   EXPECT_TRUE(choice.breaks.empty());
 }
 
-// Stretches with no cadence are named as such, and the film around them is still whole.
+// Stretches with no cadence are named as such, and everything is whole: the film around
+// them, and the video too, whose frames are passed through by breaking the cycle.
 TEST(PhaseSearchTest, VideoAndStillStretchesAreNamed) {
   Clip clip = testing::Telecine(0, 30, 0, true);
   testing::Append(clip, testing::Video(500, 20));
@@ -100,6 +101,7 @@ TEST(PhaseSearchTest, VideoAndStillStretchesAreNamed) {
   testing::Append(clip, testing::Still(2000, 15));
   testing::Append(clip, testing::Telecine(3000, 30, 4, true));
   const PhaseChoice choice = ChoosePhases(testing::Measure(clip));
+  EXPECT_EQ(Combed(clip, choice), "");
   ASSERT_EQ(choice.runsWithoutCadence.size(), 2u);
   const FrameRun& video = choice.runsWithoutCadence[0];
   EXPECT_EQ(video.kind, FrameKind::kVideo);
