@@ -103,6 +103,35 @@ for first in top bottom; do
   pass "$first field first at 12 fps through pipes with a phase file"
 done
 
+# Real sources are 4:2:0, read and written as they are: the chroma of each field is woven with
+# its luma, so the film comes back byte for byte in every plane. The film's stream and the
+# output agree even in their headers (24 fps, the same tags), so whole files are compared.
+# For the bottom field first, the README's pipeline itself: ffmpeg decodes a lossless file
+# into the program and encodes what comes out.
+ffmpeg -v error -f lavfi -i "testsrc2=size=${W}x${H}:rate=24" -filter_complex \
+  "format=yuv420p,trim=end_frame=$FRAMES,split=3[film][top][bottom];
+   [top]telecine=first_field=top:pattern=23[top];[bottom]telecine=first_field=bottom:pattern=23[bottom]" \
+  -map '[film]' -f yuv4mpegpipe film-420.y4m -map '[top]' -f yuv4mpegpipe tc420-top.y4m \
+  -map '[bottom]' -c:v ffv1 tc420-bottom.mkv
+same_stream() {  # two 4:2:0 streams of the film's size, whole; a difference names its frame
+  local got=$1 want=$2 what=$3 out byte header
+  if ! out=$(cmp "$got" "$want" 2>&1); then
+    header=$(head -n 1 "$want" | wc -c)
+    byte=${out##*byte }; byte=${byte%%,*}
+    [[ $byte =~ ^[0-9]+$ ]] || fail "$what: $out"
+    fail "$what: frame $(((byte - 1 - header) / (W * H * 3 / 2 + 6))) differs ($out)"
+  fi
+}
+run_cli -i tc420-top.y4m -o out420-top.y4m --rate 24 --field-order tff --key 2:Ctrl+Home
+same_stream out420-top.y4m film-420.y4m "4:2:0, top field first, 24 fps"
+pass "4:2:0 top field first at 24 fps, every plane byte for byte"
+command ffmpeg -nostdin -v error -i tc420-bottom.mkv -f yuv4mpegpipe - |
+  "${cli[@]}" -q -i - -o - --rate 24 --field-order bff --key 2:Ctrl+Home |
+  command ffmpeg -nostdin -y -v error -f yuv4mpegpipe -i - -c:v ffv1 out420-bottom.mkv
+command ffmpeg -nostdin -y -v error -i out420-bottom.mkv -f yuv4mpegpipe out420-bottom.y4m
+same_stream out420-bottom.y4m film-420.y4m "4:2:0, bottom field first, 24 fps, through ffmpeg"
+pass "4:2:0 bottom field first at 24 fps through ffmpeg's pipes, every plane byte for byte"
+
 # A width that is odd and a picture whose pixel count is not a multiple of 8: the last
 # pixels of every frame take the short path when planes become pixels and back. Noise that
 # changes from frame to frame, so that a pixel left over from an earlier frame shows; cut
@@ -168,8 +197,7 @@ run_cli -i tc-top.y4m -o rate30.y4m --rate 30 --field-order tff --key 3:Delete
 pass "rates 25 and 30, every key, the button and marks at 12 fps"
 
 # Bad input: each row is a name, the text the error must hold, and the arguments.
-ffmpeg -v error -f lavfi -i "testsrc2=size=64x48:rate=30" -frames:v 2 -pix_fmt yuv420p -f yuv4mpegpipe c420.y4m \
-  -frames:v 2 -pix_fmt yuv444p -f yuv4mpegpipe c444.y4m
+ffmpeg -v error -f lavfi -i "testsrc2=size=64x48:rate=30" -frames:v 2 -pix_fmt yuv411p -f yuv4mpegpipe c411.y4m
 echo "not a DLL" > text.qvf
 echo "hello" > text.y4m
 printf 'YUV4MPEG2 W64 H48 F30:1 C444p16' > header-cut.y4m
@@ -197,8 +225,7 @@ cases+=(
   "bad stream header|bad width 'W0'|-i header-bad.y4m"
   "bad frame header|malformed frame 0 header|-i frame-bad.y4m"
   "frame cut short|truncated frame 0|-i frame-cut.y4m"
-  "4:2:0 input|unsupported colour format C420jpeg (4:2:0)|-i c420.y4m"
-  "8-bit input|-pix_fmt yuv444p16le -strict -1 -f yuv4mpegpipe|-i c444.y4m"
+  "4:1:1 input|unsupported colour format C411 (4:1:1)|-i c411.y4m"
   "phase file too long|more than the plug-in's capacity of 100|-i $tc --max-frames 100 --phases long.phases"
   "unknown key|unknown key in '3:End'|-i $tc --key 3:End"
   "key past the clip|key command 50:Home: frame 50 is outside the clip (frames 0 to 49)|-i $tc --key 50:Home"
@@ -228,7 +255,7 @@ done
 
 if [ -n "$keep" ]; then
   mkdir -p "$keep"
-  cp out24-*.y4m out12-*.y4m stored-*.phases out-small.y4m wrong.y4m marked.y4m sample-*.y4m \
+  cp out24-*.y4m out12-*.y4m out420-*.y4m stored-*.phases out-small.y4m wrong.y4m marked.y4m sample-*.y4m \
     source-*.y4m sheet*.png rate*.y4m mixed.y4m error-*.txt "$keep"/
 fi
 echo "$passed passed, 0 failed"

@@ -41,8 +41,9 @@ const std::array kOptions = {
                "the plug-in's logic built in and takes none",
                [](Options& o, const std::string& v) { o.plugin = v; }},
     OptionSpec{"-i", "--input", nullptr, "FILE|-",
-               "YUV4MPEG2 stream, 4:4:4 16-bit (C444p16); - reads standard\n"
-               "input; without it a built-in 3:2 pulldown sample is used",
+               "YUV4MPEG2 stream of 4:2:0, 4:2:2, 4:4:4 or greyscale at 8 to 16\n"
+               "bits, written out in its own format; - reads standard input;\n"
+               "without it a built-in 3:2 pulldown sample is used",
                [](Options& o, const std::string& v) { o.input = v; }},
     OptionSpec{"-o", "--output", nullptr, "FILE|-",
                "where the clip goes; - is standard output; none: not written",

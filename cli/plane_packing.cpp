@@ -31,6 +31,31 @@ void UnpackScalar(const uint8_t* pixels, size_t count, uint8_t* y, uint8_t* cb, 
   }
 }
 
+// Rows of 8-bit samples: v becomes v << 8, which keeps black, white and neutral chroma where
+// the 16-bit samples of the same picture have them, and the top byte gives v back. With
+// `half`, each chroma sample serves two pixels in turn.
+void PackRow8Scalar(const uint8_t* y, const uint8_t* cb, const uint8_t* cr, size_t count, bool half,
+                    uint8_t* pixels) {
+  for (size_t i = 0; i < count; ++i) {
+    const size_t c = half ? i / 2 : i;
+    const uint16_t s[3] = {static_cast<uint16_t>(y[i] << 8), static_cast<uint16_t>(cb[c] << 8),
+                           static_cast<uint16_t>(cr[c] << 8)};
+    std::memcpy(pixels + 6 * i, s, 6);
+  }
+}
+
+// With `half`, chroma comes from the first pixel of each pair: the one it was given to first.
+void UnpackRow8Scalar(const uint8_t* pixels, size_t count, bool half, uint8_t* y, uint8_t* cb,
+                      uint8_t* cr) {
+  for (size_t i = 0; i < count; ++i) y[i] = pixels[6 * i + 1];
+  if (cb == nullptr) return;
+  const size_t step = half ? 2 : 1;
+  for (size_t i = 0, c = 0; i < count; i += step, ++c) {
+    cb[c] = pixels[6 * i + 3];
+    cr[c] = pixels[6 * i + 5];
+  }
+}
+
 #if VELBRIN_HAVE_SSE2
 using sse2::Load;
 using sse2::Store;
@@ -46,60 +71,137 @@ VELBRIN_SSE2 inline Vec SpreadOut(Vec twelve, Vec keep) {
   return _mm_and_si128(_mm_unpacklo_epi64(twelve, _mm_srli_si128(twelve, 6)), keep);
 }
 
+// Eight pixels of 16-bit words, one vector of each sample, stored as 48 bytes of pixels.
+VELBRIN_SSE2 inline void StoreEight(uint8_t* d, Vec ys, Vec cbs, Vec crs) {
+  const Vec zero = _mm_setzero_si128();
+  const Vec yCbLow = _mm_unpacklo_epi16(ys, cbs);
+  const Vec yCbHigh = _mm_unpackhi_epi16(ys, cbs);
+  const Vec crLow = _mm_unpacklo_epi16(crs, zero);
+  const Vec crHigh = _mm_unpackhi_epi16(crs, zero);
+  const Vec p01 = CloseUp(_mm_unpacklo_epi32(yCbLow, crLow));
+  const Vec p23 = CloseUp(_mm_unpackhi_epi32(yCbLow, crLow));
+  const Vec p45 = CloseUp(_mm_unpacklo_epi32(yCbHigh, crHigh));
+  const Vec p67 = CloseUp(_mm_unpackhi_epi32(yCbHigh, crHigh));
+  Store(d, _mm_or_si128(p01, _mm_slli_si128(p23, 12)));
+  Store(d + 16, _mm_or_si128(_mm_srli_si128(p23, 4), _mm_slli_si128(p45, 8)));
+  Store(d + 32, _mm_or_si128(_mm_srli_si128(p45, 8), _mm_slli_si128(p67, 4)));
+}
+
+// 48 bytes of eight pixels split into one vector of 16-bit words for each sample.
+VELBRIN_SSE2 inline void SplitEight(const uint8_t* s, Vec* ys, Vec* cbs, Vec* crs) {
+  // Bytes 0-5 and 8-13: one pixel in each half.
+  const Vec keep = _mm_set_epi32(0xFFFF, -1, 0xFFFF, -1);
+  const Vec a = Load(s);
+  const Vec b = Load(s + 16);
+  const Vec c = Load(s + 32);
+  // Each word group Y, Cb, Cr, 0 for one pixel.
+  const Vec p01 = SpreadOut(a, keep);
+  const Vec p23 = SpreadOut(_mm_or_si128(_mm_srli_si128(a, 12), _mm_slli_si128(b, 4)), keep);
+  const Vec p45 = SpreadOut(_mm_or_si128(_mm_srli_si128(b, 8), _mm_slli_si128(c, 8)), keep);
+  const Vec p67 = SpreadOut(_mm_srli_si128(c, 4), keep);
+  // A transpose of words: Y0 Y2 Cb0 Cb2 Cr0 Cr2 0 0 and so on, then the planes.
+  const Vec e = _mm_unpacklo_epi16(p01, p23);
+  const Vec f = _mm_unpackhi_epi16(p01, p23);
+  const Vec g = _mm_unpacklo_epi16(p45, p67);
+  const Vec h = _mm_unpackhi_epi16(p45, p67);
+  const Vec yCb0123 = _mm_unpacklo_epi16(e, f);
+  const Vec cr0123 = _mm_unpackhi_epi16(e, f);
+  const Vec yCb4567 = _mm_unpacklo_epi16(g, h);
+  const Vec cr4567 = _mm_unpackhi_epi16(g, h);
+  *ys = _mm_unpacklo_epi64(yCb0123, yCb4567);
+  *cbs = _mm_unpackhi_epi64(yCb0123, yCb4567);
+  *crs = _mm_unpacklo_epi64(cr0123, cr4567);
+}
+
 // Eight pixels at a time: 16 bytes from each plane make 48 bytes of pixels, three stores.
 VELBRIN_SSE2_ENTRY void PackEight(const uint8_t* y, const uint8_t* cb, const uint8_t* cr,
                                   size_t count, uint8_t* pixels) {
-  const Vec zero = _mm_setzero_si128();
   const size_t whole = count - count % 8;
-  for (size_t i = 0; i < whole; i += 8) {
-    const Vec ys = Load(y + 2 * i);
-    const Vec cbs = Load(cb + 2 * i);
-    const Vec crs = Load(cr + 2 * i);
-    const Vec yCbLow = _mm_unpacklo_epi16(ys, cbs);
-    const Vec yCbHigh = _mm_unpackhi_epi16(ys, cbs);
-    const Vec crLow = _mm_unpacklo_epi16(crs, zero);
-    const Vec crHigh = _mm_unpackhi_epi16(crs, zero);
-    const Vec p01 = CloseUp(_mm_unpacklo_epi32(yCbLow, crLow));
-    const Vec p23 = CloseUp(_mm_unpackhi_epi32(yCbLow, crLow));
-    const Vec p45 = CloseUp(_mm_unpacklo_epi32(yCbHigh, crHigh));
-    const Vec p67 = CloseUp(_mm_unpackhi_epi32(yCbHigh, crHigh));
-    uint8_t* d = pixels + 6 * i;
-    Store(d, _mm_or_si128(p01, _mm_slli_si128(p23, 12)));
-    Store(d + 16, _mm_or_si128(_mm_srli_si128(p23, 4), _mm_slli_si128(p45, 8)));
-    Store(d + 32, _mm_or_si128(_mm_srli_si128(p45, 8), _mm_slli_si128(p67, 4)));
-  }
+  for (size_t i = 0; i < whole; i += 8)
+    StoreEight(pixels + 6 * i, Load(y + 2 * i), Load(cb + 2 * i), Load(cr + 2 * i));
   PackScalar(y + 2 * whole, cb + 2 * whole, cr + 2 * whole, count - whole, pixels + 6 * whole);
 }
 
 VELBRIN_SSE2_ENTRY void UnpackEight(const uint8_t* pixels, size_t count, uint8_t* y, uint8_t* cb,
                                     uint8_t* cr) {
-  // Bytes 0-5 and 8-13: one pixel in each half.
-  const Vec keep = _mm_set_epi32(0xFFFF, -1, 0xFFFF, -1);
   const size_t whole = count - count % 8;
   for (size_t i = 0; i < whole; i += 8) {
-    const uint8_t* s = pixels + 6 * i;
-    const Vec a = Load(s);
-    const Vec b = Load(s + 16);
-    const Vec c = Load(s + 32);
-    // Each word group Y, Cb, Cr, 0 for one pixel.
-    const Vec p01 = SpreadOut(a, keep);
-    const Vec p23 = SpreadOut(_mm_or_si128(_mm_srli_si128(a, 12), _mm_slli_si128(b, 4)), keep);
-    const Vec p45 = SpreadOut(_mm_or_si128(_mm_srli_si128(b, 8), _mm_slli_si128(c, 8)), keep);
-    const Vec p67 = SpreadOut(_mm_srli_si128(c, 4), keep);
-    // A transpose of words: Y0 Y2 Cb0 Cb2 Cr0 Cr2 0 0 and so on, then the planes.
-    const Vec e = _mm_unpacklo_epi16(p01, p23);
-    const Vec f = _mm_unpackhi_epi16(p01, p23);
-    const Vec g = _mm_unpacklo_epi16(p45, p67);
-    const Vec h = _mm_unpackhi_epi16(p45, p67);
-    const Vec yCb0123 = _mm_unpacklo_epi16(e, f);
-    const Vec cr0123 = _mm_unpackhi_epi16(e, f);
-    const Vec yCb4567 = _mm_unpacklo_epi16(g, h);
-    const Vec cr4567 = _mm_unpackhi_epi16(g, h);
-    Store(y + 2 * i, _mm_unpacklo_epi64(yCb0123, yCb4567));
-    Store(cb + 2 * i, _mm_unpackhi_epi64(yCb0123, yCb4567));
-    Store(cr + 2 * i, _mm_unpacklo_epi64(cr0123, cr4567));
+    Vec ys, cbs, crs;
+    SplitEight(pixels + 6 * i, &ys, &cbs, &crs);
+    Store(y + 2 * i, ys);
+    Store(cb + 2 * i, cbs);
+    Store(cr + 2 * i, crs);
   }
   UnpackScalar(pixels + 6 * whole, count - whole, y + 2 * whole, cb + 2 * whole, cr + 2 * whole);
+}
+
+// Sixteen pixels at a time: bytes widen to words by interleaving with zeros below them, and
+// half-width chroma doubles each word.
+VELBRIN_SSE2_ENTRY void PackRow8Sixteen(const uint8_t* y, const uint8_t* cb, const uint8_t* cr,
+                                        size_t count, bool half, uint8_t* pixels) {
+  const Vec zero = _mm_setzero_si128();
+  const size_t whole = count - count % 16;
+  for (size_t i = 0; i < whole; i += 16) {
+    const Vec ys = Load(y + i);
+    Vec cbLow, cbHigh, crLow, crHigh;
+    if (half) {
+      const Vec cbs =
+          _mm_unpacklo_epi8(zero, _mm_loadl_epi64(reinterpret_cast<const Vec*>(cb + i / 2)));
+      const Vec crs =
+          _mm_unpacklo_epi8(zero, _mm_loadl_epi64(reinterpret_cast<const Vec*>(cr + i / 2)));
+      cbLow = _mm_unpacklo_epi16(cbs, cbs);
+      cbHigh = _mm_unpackhi_epi16(cbs, cbs);
+      crLow = _mm_unpacklo_epi16(crs, crs);
+      crHigh = _mm_unpackhi_epi16(crs, crs);
+    } else {
+      const Vec cbs = Load(cb + i);
+      const Vec crs = Load(cr + i);
+      cbLow = _mm_unpacklo_epi8(zero, cbs);
+      cbHigh = _mm_unpackhi_epi8(zero, cbs);
+      crLow = _mm_unpacklo_epi8(zero, crs);
+      crHigh = _mm_unpackhi_epi8(zero, crs);
+    }
+    StoreEight(pixels + 6 * i, _mm_unpacklo_epi8(zero, ys), cbLow, crLow);
+    StoreEight(pixels + 6 * i + 48, _mm_unpackhi_epi8(zero, ys), cbHigh, crHigh);
+  }
+  const size_t c = half ? whole / 2 : whole;
+  PackRow8Scalar(y + whole, cb + c, cr + c, count - whole, half, pixels + 6 * whole);
+}
+
+// The top bytes of sixteen words.
+VELBRIN_SSE2 inline Vec TopBytes(Vec a, Vec b) {
+  return _mm_packus_epi16(_mm_srli_epi16(a, 8), _mm_srli_epi16(b, 8));
+}
+
+// The top bytes of the eight even words of two vectors, in the low half.
+VELBRIN_SSE2 inline Vec EvenTopBytes(Vec a, Vec b) {
+  const Vec lowByte = _mm_set1_epi32(0xFF);
+  const Vec words = _mm_packs_epi32(_mm_and_si128(_mm_srli_epi32(a, 8), lowByte),
+                                    _mm_and_si128(_mm_srli_epi32(b, 8), lowByte));
+  return _mm_packus_epi16(words, words);
+}
+
+// The top byte of each word, sixteen pixels at a time; half-width chroma keeps the even words.
+VELBRIN_SSE2_ENTRY void UnpackRow8Sixteen(const uint8_t* pixels, size_t count, bool half,
+                                          uint8_t* y, uint8_t* cb, uint8_t* cr) {
+  const size_t whole = count - count % 16;
+  for (size_t i = 0; i < whole; i += 16) {
+    Vec y0, cb0, cr0, y1, cb1, cr1;
+    SplitEight(pixels + 6 * i, &y0, &cb0, &cr0);
+    SplitEight(pixels + 6 * i + 48, &y1, &cb1, &cr1);
+    Store(y + i, TopBytes(y0, y1));
+    if (cb == nullptr) continue;
+    if (half) {
+      _mm_storel_epi64(reinterpret_cast<Vec*>(cb + i / 2), EvenTopBytes(cb0, cb1));
+      _mm_storel_epi64(reinterpret_cast<Vec*>(cr + i / 2), EvenTopBytes(cr0, cr1));
+    } else {
+      Store(cb + i, TopBytes(cb0, cb1));
+      Store(cr + i, TopBytes(cr0, cr1));
+    }
+  }
+  const size_t c = half ? whole / 2 : whole;
+  UnpackRow8Scalar(pixels + 6 * whole, count - whole, half, y + whole,
+                   cb == nullptr ? nullptr : cb + c, cb == nullptr ? nullptr : cr + c);
 }
 
 #endif  // VELBRIN_HAVE_SSE2
@@ -147,6 +249,38 @@ void UnpackSse2(const uint8_t* pixels, size_t count, uint8_t* y, uint8_t* cb, ui
   UnpackScalar(pixels, count, y, cb, cr);
 }
 
+void PackRow8Portable(const uint8_t* y, const uint8_t* cb, const uint8_t* cr, size_t count,
+                      bool halfChroma, uint8_t* pixels) {
+  PackRow8Scalar(y, cb, cr, count, halfChroma, pixels);
+}
+
+void UnpackRow8Portable(const uint8_t* pixels, size_t count, bool halfChroma, uint8_t* y,
+                        uint8_t* cb, uint8_t* cr) {
+  UnpackRow8Scalar(pixels, count, halfChroma, y, cb, cr);
+}
+
+void PackRow8Sse2(const uint8_t* y, const uint8_t* cb, const uint8_t* cr, size_t count,
+                  bool halfChroma, uint8_t* pixels) {
+#if VELBRIN_HAVE_SSE2
+  if (sse2::Present()) {
+    PackRow8Sixteen(y, cb, cr, count, halfChroma, pixels);
+    return;
+  }
+#endif
+  PackRow8Scalar(y, cb, cr, count, halfChroma, pixels);
+}
+
+void UnpackRow8Sse2(const uint8_t* pixels, size_t count, bool halfChroma, uint8_t* y, uint8_t* cb,
+                    uint8_t* cr) {
+#if VELBRIN_HAVE_SSE2
+  if (sse2::Present()) {
+    UnpackRow8Sixteen(pixels, count, halfChroma, y, cb, cr);
+    return;
+  }
+#endif
+  UnpackRow8Scalar(pixels, count, halfChroma, y, cb, cr);
+}
+
 }  // namespace packing
 
 void PackPlanes(const uint8_t* y, const uint8_t* cb, const uint8_t* cr, size_t count,
@@ -163,6 +297,67 @@ void UnpackPlanes(const uint8_t* pixels, size_t count, uint8_t* y, uint8_t* cb, 
     packing::UnpackSse2(pixels, count, y, cb, cr);
   } else {
     packing::UnpackPortable(pixels, count, y, cb, cr);
+  }
+}
+
+void PackRow8(const uint8_t* y, const uint8_t* cb, const uint8_t* cr, size_t count, bool halfChroma,
+              uint8_t* pixels) {
+  if (packing::HaveSse2()) {
+    packing::PackRow8Sse2(y, cb, cr, count, halfChroma, pixels);
+  } else {
+    packing::PackRow8Portable(y, cb, cr, count, halfChroma, pixels);
+  }
+}
+
+void UnpackRow8(const uint8_t* pixels, size_t count, bool halfChroma, uint8_t* y, uint8_t* cb,
+                uint8_t* cr) {
+  if (packing::HaveSse2()) {
+    packing::UnpackRow8Sse2(pixels, count, halfChroma, y, cb, cr);
+  } else {
+    packing::UnpackRow8Portable(pixels, count, halfChroma, y, cb, cr);
+  }
+}
+
+bool PackRow16(const uint8_t* y, const uint8_t* cb, const uint8_t* cr, size_t count,
+               bool halfChroma, int32_t bits, uint8_t* pixels) {
+  if (!halfChroma && bits == 16) {
+    PackPlanes(y, cb, cr, count, pixels);
+    return true;
+  }
+  const int shift = 16 - bits;
+  uint32_t seen = 0;
+  for (size_t i = 0; i < count; ++i) {
+    const size_t c = halfChroma ? i / 2 : i;
+    uint16_t s[3];
+    std::memcpy(&s[0], y + 2 * i, 2);
+    std::memcpy(&s[1], cb + 2 * c, 2);
+    std::memcpy(&s[2], cr + 2 * c, 2);
+    seen |= s[0] | s[1] | s[2];
+    for (uint16_t& v : s) v = static_cast<uint16_t>(v << shift);
+    std::memcpy(pixels + 6 * i, s, 6);
+  }
+  return seen >> bits == 0;
+}
+
+void UnpackRow16(const uint8_t* pixels, size_t count, bool halfChroma, int32_t bits, uint8_t* y,
+                 uint8_t* cb, uint8_t* cr) {
+  if (!halfChroma && bits == 16 && cb != nullptr) {
+    UnpackPlanes(pixels, count, y, cb, cr);
+    return;
+  }
+  const int shift = 16 - bits;
+  const auto put = [shift](uint8_t* d, const uint8_t* word) {
+    uint16_t v;
+    std::memcpy(&v, word, 2);
+    v = static_cast<uint16_t>(v >> shift);
+    std::memcpy(d, &v, 2);
+  };
+  for (size_t i = 0; i < count; ++i) put(y + 2 * i, pixels + 6 * i);
+  if (cb == nullptr) return;
+  const size_t step = halfChroma ? 2 : 1;
+  for (size_t i = 0, c = 0; i < count; i += step, ++c) {
+    put(cb + 2 * c, pixels + 6 * i + 2);
+    put(cr + 2 * c, pixels + 6 * i + 4);
   }
 }
 

@@ -1,6 +1,6 @@
-// What a clip is, apart from its pictures: the size, the rate and the tags that travel with
-// it. Pictures are held the way the plug-in takes them: rows of 6-byte pixels, each the
-// three 16-bit samples Y, Cb, Cr of one position, little-endian.
+// What a clip is, apart from its pictures: the size, the rate, how its samples are stored and
+// the tags that travel with it. Pictures are held the way the plug-in takes them: rows of
+// 6-byte pixels, each the three 16-bit samples Y, Cb, Cr of one position, little-endian.
 #pragma once
 
 #include <cstddef>
@@ -17,13 +17,26 @@ struct Rational {
   int64_t den = 1;
 };
 
+// How the chroma of a stored picture is sampled against its luma.
+enum class Sampling {
+  k420,   // half the width, half the height: chroma rows alternate between the two fields
+  k422,   // half the width
+  k444,   // every position
+  kMono,  // no chroma: the pixels get the neutral value
+};
+
 struct StreamFormat {
   int32_t width = 0;
   int32_t height = 0;
   Rational rate;
+  Sampling sampling = Sampling::k444;
+  int32_t bits = 16;                    // 8, or 9 to 16 held in 16-bit little-endian words
+  std::string colour = "444p16";        // the C tag as written, which the output repeats
+  std::string interlace = "p";          // the I tag's letter as written; empty: none given
   std::string aspect = "1:1";           // the A tag as written
   std::vector<std::string> extensions;  // X tags, passed through to the output
 
+  // The bytes of a picture as the plug-in takes it, whatever the stream holds.
   size_t FrameBytes() const {
     return static_cast<size_t>(width) * static_cast<size_t>(height) * kBytesPerPixel;
   }

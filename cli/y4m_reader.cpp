@@ -4,7 +4,7 @@
 #include <sstream>
 
 #include "cli/cli_error.h"
-#include "cli/plane_packing.h"
+#include "cli/sample_format.h"
 
 namespace cli {
 namespace {
@@ -30,14 +30,21 @@ bool ParseRatio(const std::string& text, Rational* ratio) {
          ParseInt(text.substr(colon + 1), &ratio->den);
 }
 
-// Why a colour tag other than C444p16 is refused, in words the user knows.
-std::string DescribeColour(const std::string& tag) {
-  if (tag.rfind("420", 0) == 0) return "4:2:0";
-  if (tag.rfind("422", 0) == 0) return "4:2:2";
-  if (tag.rfind("411", 0) == 0) return "4:1:1";
-  if (tag.rfind("mono", 0) == 0) return "greyscale";
-  if (tag.rfind("444", 0) == 0) return "4:4:4 at another bit depth";
-  return "unknown";
+// What an unread colour tag holds, in words the user knows, and the ffmpeg pixel format that
+// keeps the most of it among those read.
+struct Unread {
+  const char* what;
+  const char* pixFmt;
+};
+
+Unread DescribeColour(const std::string& tag) {
+  if (tag.rfind("411", 0) == 0) return {"4:1:1", "yuv422p"};
+  if (tag.rfind("444alpha", 0) == 0) return {"4:4:4 with alpha", "yuv444p"};
+  if (tag.rfind("420", 0) == 0) return {"4:2:0 at a depth not read", "yuv420p16le"};
+  if (tag.rfind("422", 0) == 0) return {"4:2:2 at a depth not read", "yuv422p16le"};
+  if (tag.rfind("444", 0) == 0) return {"4:4:4 at a depth not read", "yuv444p16le"};
+  if (tag.rfind("mono", 0) == 0) return {"greyscale at a depth not read", "gray16le"};
+  return {"unknown", "yuv444p16le"};
 }
 
 }  // namespace
@@ -51,7 +58,8 @@ StreamFormat ParseY4mHeader(const std::string& line) {
   StreamFormat format;
   int64_t width = -1, height = -1;
   bool haveRate = false;
-  std::string colour = "420jpeg";  // what the format takes when no C tag is given
+  format.colour = "420jpeg";  // what the format takes when no C tag is given
+  format.interlace.clear();
   std::istringstream tokens(line.substr(sizeof kMagic - 1));
   std::string token;
   while (tokens >> token) {
@@ -74,22 +82,33 @@ StreamFormat ParseY4mHeader(const std::string& line) {
         format.aspect = value;
         break;
       case 'C':
-        colour = value;
+        format.colour = value;
+        break;
+      case 'I':
+        // Passed on as it is: the woven frames keep the fields' chroma rows where they were.
+        if (value.size() != 1 || std::string("ptbm?").find(value[0]) == std::string::npos)
+          throw CliError("stream header: bad interlacing '" + token + "'");
+        format.interlace = value;
         break;
       case 'X':
-        // The sampling note describes the input's layout; the writer states its own.
-        if (value.rfind("YSCSS=", 0) != 0) format.extensions.push_back(value);
+        // The output is in the input's format, so even the sampling note still holds.
+        format.extensions.push_back(value);
         break;
       default:
-        break;  // interlacing and unknown tags do not change how the bytes are laid out
+        break;  // unknown tags do not change how the bytes are laid out
     }
   }
   if (width < 0 || height < 0) throw CliError("stream header: no width (W) or height (H)");
   if (!haveRate) throw CliError("stream header: no frame rate (F)");
-  if (colour != "444p16") {
-    throw CliError("unsupported colour format C" + colour + " (" + DescribeColour(colour) +
-                   "): only 4:4:4 at 16 bits (C444p16) is read; " + kConvertHint);
+  const std::optional<ColourFormat> colour = ParseColourTag(format.colour);
+  if (!colour) {
+    const Unread unread = DescribeColour(format.colour);
+    throw CliError("unsupported colour format C" + format.colour + " (" + unread.what +
+                   "): " + kFormatsRead + "; convert with: ffmpeg -i IN -pix_fmt " + unread.pixFmt +
+                   " -strict -1 -f yuv4mpegpipe OUT");
   }
+  format.sampling = colour->sampling;
+  format.bits = colour->bits;
   // The frames held at once (two in the ring, the output, two being read and those being
   // written) must fit a 32-bit address space.
   if (width * height * kBytesPerPixel > (1LL << 28))
@@ -109,7 +128,8 @@ Y4mReader::Y4mReader(std::FILE* file, std::string name) : file_(file), name_(std
   } catch (const CliError& e) {
     Fail(e.what());
   }
-  for (Staged& slot : staged_) slot.planes.resize(format_.FrameBytes());
+  for (Staged& slot : staged_) slot.planes.resize(StoredFrameBytes(format_));
+  converter_ = std::make_unique<FrameConverter>(format_);
   thread_ = std::make_unique<Thread>([this] { ReadFrames(); },
                                      name_ + ": cannot create the reading thread");
 }
@@ -196,11 +216,15 @@ bool Y4mReader::Next(uint8_t* pixels) {
     if (slot.state == Staged::State::kError) throw CliError(slot.error);
     return false;
   }
-  // Planes Y, Cb, Cr of 16-bit samples become one 6-byte pixel per position.
-  const size_t count = slot.planes.size() / kBytesPerPixel;
-  const uint8_t* y = slot.planes.data();
-  PackPlanes(y, y + 2 * count, y + 4 * count, count, pixels);
+  const bool fits = converter_->Widen(slot.planes.data(), pixels);
   free_[next_].Set();
+  if (!fits) {
+    done_ = true;
+    Fail("frame " + std::to_string(handedOut_) + ": a sample above " +
+         std::to_string((1 << format_.bits) - 1) + ", the largest of " +
+         std::to_string(format_.bits) + " bits");
+  }
+  ++handedOut_;
   next_ ^= 1;
   return true;
 }

@@ -1,5 +1,5 @@
-// Reads a YUV4MPEG2 stream of 4:4:4 pictures at 16 bits (colour space tag C444p16) and
-// hands out its frames packed as 6-byte pixels.
+// Reads a YUV4MPEG2 stream in any of the colour formats of cli/sample_format.h and hands out
+// its frames as 6-byte pixels.
 #pragma once
 
 #include <atomic>
@@ -8,14 +8,15 @@
 #include <string>
 #include <vector>
 
+#include "cli/sample_format.h"
 #include "cli/stream_format.h"
 #include "cli/system.h"
 
 namespace cli {
 
-// The ffmpeg options that turn any clip into what the reader takes.
-inline constexpr const char* kConvertHint =
-    "convert with: ffmpeg -i IN -pix_fmt yuv444p16le -strict -1 -f yuv4mpegpipe OUT";
+// What the reader takes, as the error for any other colour format says it.
+inline constexpr const char* kFormatsRead =
+    "velbrin-cli reads 4:2:0, 4:2:2, 4:4:4 and greyscale at 8, 9, 10, 12, 14 and 16 bits";
 
 class Y4mReader final : public FrameSource {
  public:
@@ -52,9 +53,11 @@ class Y4mReader final : public FrameSource {
   // taken what the slot held.
   Signal ready_[2] = {Signal(false), Signal(false)};
   Signal free_[2] = {Signal(true), Signal(true)};
+  std::unique_ptr<FrameConverter> converter_;
   std::unique_ptr<Thread> thread_;
   std::atomic<bool> stop_ = false;
   int next_ = 0;
+  long long handedOut_ = 0;
   bool done_ = false;
 };
 

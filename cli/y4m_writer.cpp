@@ -4,15 +4,16 @@
 #include <cstring>
 
 #include "cli/cli_error.h"
-#include "cli/plane_packing.h"
+#include "cli/sample_format.h"
 
 namespace cli {
 
 std::string FormatY4mHeader(const StreamFormat& format) {
   std::string header = "YUV4MPEG2 W" + std::to_string(format.width) + " H" +
                        std::to_string(format.height) + " F" + std::to_string(format.rate.num) +
-                       ":" + std::to_string(format.rate.den) + " Ip A" + format.aspect +
-                       " C444p16 XYSCSS=444P16";
+                       ":" + std::to_string(format.rate.den);
+  if (!format.interlace.empty()) header += " I" + format.interlace;
+  header += " A" + format.aspect + " C" + format.colour;
   for (const std::string& x : format.extensions) header += " X" + x;
   return header + "\n";
 }
@@ -21,7 +22,8 @@ Y4mWriter::Y4mWriter(std::FILE* file, std::string name, const StreamFormat& form
     : file_(file), name_(std::move(name)) {
   const std::string header = FormatY4mHeader(format);
   if (!Put(header.data(), header.size())) ThrowIfFailed();
-  for (std::vector<uint8_t>& planes : planes_) planes.resize(format.FrameBytes());
+  for (std::vector<uint8_t>& planes : planes_) planes.resize(StoredFrameBytes(format));
+  converter_ = std::make_unique<FrameConverter>(format);
   thread_ = std::make_unique<Thread>([this] { WriteFrames(); },
                                      name_ + ": cannot create the writing thread");
 }
@@ -65,10 +67,7 @@ void Y4mWriter::Write(const uint8_t* pixels) {
   if (finished_) throw CliError(name_ + ": frame written after the end of the stream");
   free_[next_].Wait();
   ThrowIfFailed();
-  std::vector<uint8_t>& planes = planes_[next_];
-  const size_t count = planes.size() / kBytesPerPixel;
-  uint8_t* y = planes.data();
-  UnpackPlanes(pixels, count, y, y + 2 * count, y + 4 * count);
+  converter_->Narrow(pixels, planes_[next_].data());
   ready_[next_].Set();
   next_ ^= 1;
 }

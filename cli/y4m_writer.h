@@ -1,4 +1,5 @@
-// Writes frames of 6-byte pixels as a YUV4MPEG2 stream of 4:4:4 at 16 bits.
+// Writes frames of 6-byte pixels as a YUV4MPEG2 stream in the colour format, with the tags,
+// of the stream they came from.
 #pragma once
 
 #include <atomic>
@@ -7,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/sample_format.h"
 #include "cli/stream_format.h"
 #include "cli/system.h"
 
@@ -14,9 +16,9 @@ namespace cli {
 
 class Y4mWriter {
  public:
-  // Writes the stream header at once. The output is progressive: every frame that leaves
-  // the plug-in is whole. From then on a thread of its own writes each frame while the
-  // caller works on the next.
+  // Writes the stream header at once. The interlacing tag is the input's: the pictures are
+  // whole, but their 4:2:0 chroma rows still alternate between the fields. From then on a
+  // thread of its own writes each frame while the caller works on the next.
   Y4mWriter(std::FILE* file, std::string name, const StreamFormat& format);
   ~Y4mWriter();
   Y4mWriter(const Y4mWriter&) = delete;
@@ -36,6 +38,7 @@ class Y4mWriter {
   std::FILE* file_;
   std::string name_;
   std::vector<uint8_t> planes_[2];  // frames as stored: the Y, Cb and Cr planes in turn
+  std::unique_ptr<FrameConverter> converter_;
   // One pair per slot: the slot holds a frame to write, and the slot may be filled.
   Signal ready_[2] = {Signal(false), Signal(false)};
   Signal free_[2] = {Signal(true), Signal(true)};

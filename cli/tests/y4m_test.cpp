@@ -63,14 +63,18 @@ const BrokenCase kBrokenCases[] = {
     {"NoRate", "YUV4MPEG2 W64 H48 C444p16\n", "no frame rate (F)"},
     {"RateOverZero", "YUV4MPEG2 W64 H48 F30:0 C444p16\n", "bad frame rate 'F30:0'"},
     {"RateWithoutColon", "YUV4MPEG2 W64 H48 F30 C444p16\n", "bad frame rate 'F30'"},
-    {"Colour420", "YUV4MPEG2 W64 H48 F30:1 C420jpeg\n",
-     "unsupported colour format C420jpeg (4:2:0)"},
-    {"NoColourTagMeans420", "YUV4MPEG2 W64 H48 F30:1\n", "C420jpeg (4:2:0)"},
-    {"Colour444EightBit", "YUV4MPEG2 W64 H48 F30:1 C444\n",
-     "(4:4:4 at another bit depth): only 4:4:4 at 16 bits (C444p16) is read; convert with: "
-     "ffmpeg -i IN -pix_fmt yuv444p16le -strict -1 -f yuv4mpegpipe OUT"},
-    {"Colour422", "YUV4MPEG2 W64 H48 F30:1 C422p16\n", "(4:2:2)"},
-    {"Mono", "YUV4MPEG2 W64 H48 F30:1 Cmono16\n", "(greyscale)"},
+    {"Colour411", "YUV4MPEG2 W64 H48 F30:1 C411\n",
+     "unsupported colour format C411 (4:1:1): velbrin-cli reads 4:2:0, 4:2:2, 4:4:4 and "
+     "greyscale at 8, 9, 10, 12, 14 and 16 bits; convert with: ffmpeg -i IN -pix_fmt yuv422p "
+     "-strict -1 -f yuv4mpegpipe OUT"},
+    {"ColourWithAlpha", "YUV4MPEG2 W64 H48 F30:1 C444alpha\n", "(4:4:4 with alpha)"},
+    {"Colour420OtherDepth", "YUV4MPEG2 W64 H48 F30:1 C420p11\n",
+     "C420p11 (4:2:0 at a depth not read)"},
+    {"MonoOtherDepth", "YUV4MPEG2 W64 H48 F30:1 Cmono7\n", "(greyscale at a depth not read)"},
+    {"ColourUnknown", "YUV4MPEG2 W64 H48 F30:1 Crgb\n", "Crgb (unknown)"},
+    {"InterlacingUnknown", "YUV4MPEG2 W64 H48 F30:1 Ix C420\n", "bad interlacing 'Ix'"},
+    {"InterlacingEmpty", "YUV4MPEG2 W64 H48 F30:1 I C420\n", "bad interlacing 'I'"},
+    {"InterlacingTwoLetters", "YUV4MPEG2 W64 H48 F30:1 Itb C420\n", "bad interlacing 'Itb'"},
     {"PictureTooLarge", "YUV4MPEG2 W32768 H32768 F30:1 C444p16\n",
      "picture of 32768x32768 is too large for this host"},
     {"FrameHeaderMisspelt", kHeader + "FRAMX\n", "malformed frame 0 header (expected \"FRAME\")"},
@@ -82,6 +86,14 @@ const BrokenCase kBrokenCases[] = {
     {"SecondFrameCutShort", kHeader + "FRAME\n" + kPlanes + "FRAME\n",
      "truncated frame 1: 0 of 48"},
     {"SecondFrameHeaderBad", kHeader + "FRAME\n" + kPlanes + "\n", "malformed frame 1 header"},
+    // A 5x3 picture of 4:2:0 stores 15 luma samples and 3x2 of each chroma: 27 bytes.
+    {"Frame420CutShort", "YUV4MPEG2 W5 H3 F30:1 C420mpeg2\nFRAME\n" + std::string(26, 'q'),
+     "truncated frame 0: 26 of 27 bytes"},
+    // 10-bit samples in 16-bit words: 1024 (bytes 00 04) does not fit, 1023 does.
+    {"SampleAboveTheDepth",
+     "YUV4MPEG2 W2 H2 F30:1 C420p10\nFRAME\n" + std::string(12, '\x03') + "FRAME\n" +
+         std::string(8, '\x03') + std::string("\x00\x04", 2) + std::string(2, '\x03'),
+     "frame 1: a sample above 1023, the largest of 10 bits"},
 };
 
 class BrokenStreams : public ::testing::TestWithParam<BrokenCase> {};
@@ -104,18 +116,32 @@ TEST_P(BrokenStreams, AreRefusedWithTheirFault) {
 
 INSTANTIATE_TEST_SUITE_P(Y4m, BrokenStreams, ::testing::ValuesIn(kBrokenCases), test::RowName());
 
-TEST(Y4mHeader, TagsThatChangeNothingAreAccepted) {
+TEST(Y4mHeader, TagsAreKeptForTheOutput) {
   const StreamFormat f = ParseY4mHeader(
-      "YUV4MPEG2 W7 H3 F24000:1001 Ib A10:11 C444p16 XYSCSS=444P16 "
+      "YUV4MPEG2 W7 H3 F24000:1001 Ib A10:11 C420paldv XYSCSS=420PALDV "
       "XCOLORRANGE=LIMITED Zunknown");
   EXPECT_EQ(f.width, 7);
   EXPECT_EQ(f.height, 3);
   EXPECT_EQ(f.rate.num, 24000);
   EXPECT_EQ(f.rate.den, 1001);
   EXPECT_EQ(f.aspect, "10:11");
-  // The input's sampling note is dropped: the writer states its own.
-  EXPECT_THAT(f.extensions, ::testing::ElementsAre("COLORRANGE=LIMITED"));
+  EXPECT_EQ(f.interlace, "b");
+  EXPECT_EQ(f.colour, "420paldv");
+  EXPECT_EQ(f.sampling, Sampling::k420);
+  EXPECT_EQ(f.bits, 8);
+  EXPECT_THAT(f.extensions, ::testing::ElementsAre("YSCSS=420PALDV", "COLORRANGE=LIMITED"));
   EXPECT_EQ(f.FrameBytes(), 7u * 3u * 6u);
+  EXPECT_EQ(FormatY4mHeader(f),
+            "YUV4MPEG2 W7 H3 F24000:1001 Ib A10:11 C420paldv XYSCSS=420PALDV "
+            "XCOLORRANGE=LIMITED\n");
+}
+
+// Without a C tag a stream is 4:2:0, and the output names it; without an I tag it says none.
+TEST(Y4mHeader, DefaultsAreWrittenOut) {
+  const StreamFormat f = ParseY4mHeader("YUV4MPEG2 W4 H2 F25:1");
+  EXPECT_EQ(f.sampling, Sampling::k420);
+  EXPECT_EQ(f.bits, 8);
+  EXPECT_EQ(FormatY4mHeader(f), "YUV4MPEG2 W4 H2 F25:1 A1:1 C420jpeg\n");
 }
 
 // Frames of an odd width (fewer than eight pixels left over) written and read back.
@@ -140,8 +166,7 @@ TEST(Y4mRoundTrip, HeaderAndPixelsComeBackExactly) {
   }
   std::fflush(f.get());
   const std::string stored = Contents(f.get());
-  const std::string header =
-      "YUV4MPEG2 W5 H3 F24000:1001 Ip A10:11 C444p16 XYSCSS=444P16 XCOLORRANGE=LIMITED\n";
+  const std::string header = "YUV4MPEG2 W5 H3 F24000:1001 Ip A10:11 C444p16 XCOLORRANGE=LIMITED\n";
   ASSERT_EQ(stored.substr(0, header.size()), header);
   EXPECT_EQ(stored.size(), header.size() + 3 * (6 + format.FrameBytes()));
   // As stored the Y plane leads: the first sample of frame 0 is the first pixel's Y.
@@ -157,6 +182,27 @@ TEST(Y4mRoundTrip, HeaderAndPixelsComeBackExactly) {
   }
   EXPECT_FALSE(reader.Next(pixels.data()));
   EXPECT_FALSE(reader.Next(pixels.data()));
+}
+
+// A stream of 8-bit 4:2:0 frames comes out of the writer byte for byte as it went in.
+TEST(Y4mRoundTrip, A420StreamComesBackByteForByte) {
+  std::string stream = "YUV4MPEG2 W5 H6 F30000:1001 It A1:1 C420mpeg2 XYSCSS=420MPEG2\n";
+  for (int k = 0; k < 3; ++k) {
+    stream += "FRAME\n";
+    for (int i = 0; i < 5 * 6 + 2 * 3 * 3; ++i) stream += static_cast<char>(k * 50 + i * 3);
+  }
+  File in = StreamOf(stream);
+  Y4mReader reader(in.get(), "in.y4m");
+  File out(std::tmpfile());
+  ASSERT_NE(out, nullptr);
+  {
+    Y4mWriter writer(out.get(), "out.y4m", reader.Format());
+    std::vector<uint8_t> pixels(reader.Format().FrameBytes());
+    while (reader.Next(pixels.data())) writer.Write(pixels.data());
+    writer.Finish();
+  }
+  std::fflush(out.get());
+  EXPECT_EQ(Contents(out.get()), stream);
 }
 
 // A reader left before the end of its stream stops its thread and goes.

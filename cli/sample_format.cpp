@@ -1,0 +1,154 @@
+#include "cli/sample_format.h"
+
+#include <algorithm>
+
+#include "cli/plane_packing.h"
+
+namespace cli {
+namespace {
+
+struct SamplingName {
+  const char* prefix;
+  Sampling sampling;
+};
+
+constexpr SamplingName kSamplings[] = {
+    {"420", Sampling::k420},
+    {"422", Sampling::k422},
+    {"444", Sampling::k444},
+    {"mono", Sampling::kMono},
+};
+
+// The deeper formats that ffmpeg writes; the tags of other depths are refused rather than
+// guessed at.
+constexpr int32_t kDeepBits[] = {9, 10, 12, 14, 16};
+
+}  // namespace
+
+std::optional<ColourFormat> ParseColourTag(const std::string& tag) {
+  // The 4:2:0 sitings of 8-bit pictures.
+  if (tag == "420jpeg" || tag == "420mpeg2" || tag == "420paldv") {
+    return ColourFormat{Sampling::k420, 8};
+  }
+  for (const SamplingName& s : kSamplings) {
+    const std::string prefix = s.prefix;
+    if (tag.rfind(prefix, 0) != 0) continue;
+    std::string depth = tag.substr(prefix.size());
+    if (depth.empty()) return ColourFormat{s.sampling, 8};
+    if (s.sampling != Sampling::kMono) {
+      if (depth[0] != 'p') return std::nullopt;
+      depth.erase(0, 1);
+    }
+    for (int32_t bits : kDeepBits) {
+      if (depth == std::to_string(bits)) return ColourFormat{s.sampling, bits};
+    }
+    return std::nullopt;
+  }
+  return std::nullopt;
+}
+
+size_t StoredFrameBytes(const StreamFormat& format) {
+  const size_t w = static_cast<size_t>(format.width);
+  const size_t h = static_cast<size_t>(format.height);
+  const size_t sample = format.bits > 8 ? 2 : 1;
+  size_t chroma = 0;
+  switch (format.sampling) {
+    case Sampling::k420:
+      chroma = ((w + 1) / 2) * ((h + 1) / 2);
+      break;
+    case Sampling::k422:
+      chroma = ((w + 1) / 2) * h;
+      break;
+    case Sampling::k444:
+      chroma = w * h;
+      break;
+    case Sampling::kMono:
+      break;
+  }
+  return (w * h + 2 * chroma) * sample;
+}
+
+FrameConverter::FrameConverter(const StreamFormat& format)
+    : width_(static_cast<size_t>(format.width)),
+      height_(static_cast<size_t>(format.height)),
+      sampling_(format.sampling),
+      bits_(format.bits),
+      sampleBytes_(format.bits > 8 ? 2 : 1) {
+  const bool halfWidth = sampling_ == Sampling::k420 || sampling_ == Sampling::k422;
+  chromaWidth_ = sampling_ == Sampling::kMono ? 0 : halfWidth ? (width_ + 1) / 2 : width_;
+  chromaHeight_ = sampling_ == Sampling::kMono  ? 0
+                  : sampling_ == Sampling::k420 ? (height_ + 1) / 2
+                                                : height_;
+  if (sampling_ == Sampling::kMono) {
+    // The middle of the range at the stream's own depth, which widens to 0x8000.
+    neutral_.resize(width_ * sampleBytes_);
+    for (size_t x = 0; x < width_; ++x) {
+      if (sampleBytes_ == 1) {
+        neutral_[x] = 0x80;
+      } else {
+        const uint32_t v = 1u << (bits_ - 1);
+        neutral_[2 * x] = static_cast<uint8_t>(v & 0xFF);
+        neutral_[2 * x + 1] = static_cast<uint8_t>(v >> 8);
+      }
+    }
+  }
+}
+
+size_t FrameConverter::ChromaRowOf(size_t row) const {
+  if (sampling_ != Sampling::k420) return row;
+  return std::min(2 * (row / 4) + row % 2, chromaHeight_ - 1);
+}
+
+bool FrameConverter::Widen(const uint8_t* stored, uint8_t* pixels) const {
+  const bool half = sampling_ == Sampling::k420 || sampling_ == Sampling::k422;
+  const size_t lumaRow = width_ * sampleBytes_;
+  const size_t chromaRow = chromaWidth_ * sampleBytes_;
+  const uint8_t* cbPlane = stored + lumaRow * height_;
+  const uint8_t* crPlane = cbPlane + chromaRow * chromaHeight_;
+  bool fits = true;
+  for (size_t r = 0; r < height_; ++r) {
+    const uint8_t* y = stored + r * lumaRow;
+    const uint8_t* cb = neutral_.data();
+    const uint8_t* cr = neutral_.data();
+    if (sampling_ != Sampling::kMono) {
+      const size_t k = ChromaRowOf(r);
+      cb = cbPlane + k * chromaRow;
+      cr = crPlane + k * chromaRow;
+    }
+    uint8_t* out = pixels + r * width_ * kBytesPerPixel;
+    if (sampleBytes_ == 1) {
+      PackRow8(y, cb, cr, width_, half, out);
+    } else {
+      fits = PackRow16(y, cb, cr, width_, half, bits_, out) && fits;
+    }
+  }
+  return fits;
+}
+
+void FrameConverter::Narrow(const uint8_t* pixels, uint8_t* stored) const {
+  const bool half = sampling_ == Sampling::k420 || sampling_ == Sampling::k422;
+  const size_t lumaRow = width_ * sampleBytes_;
+  const size_t chromaRow = chromaWidth_ * sampleBytes_;
+  uint8_t* cbPlane = stored + lumaRow * height_;
+  uint8_t* crPlane = cbPlane + chromaRow * chromaHeight_;
+  for (size_t r = 0; r < height_; ++r) {
+    uint8_t* cb = nullptr;
+    uint8_t* cr = nullptr;
+    // Each chroma row is taken from the first picture row it was given to.
+    if (sampling_ == Sampling::k422 || sampling_ == Sampling::k444 ||
+        (sampling_ == Sampling::k420 && r % 4 < 2 && 2 * (r / 4) + r % 2 < chromaHeight_)) {
+      const size_t k = ChromaRowOf(r);
+      cb = cbPlane + k * chromaRow;
+      cr = crPlane + k * chromaRow;
+    }
+    const uint8_t* in = pixels + r * width_ * kBytesPerPixel;
+    uint8_t* y = stored + r * lumaRow;
+    if (sampleBytes_ == 1) {
+      UnpackRow8(in, width_, half, y, cb, cr);
+    } else {
+      UnpackRow16(in, width_, half, bits_, y, cb, cr);
+    }
+  }
+}
+
+}  // namespace cli
