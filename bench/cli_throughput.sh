@@ -42,17 +42,21 @@ line() {  # what, frames, seconds, picture bytes per frame, [ratio against]
   }'
 }
 
-for shape in 1920x1080:120 720x480:600; do
-  size=${shape%%:*} frames=${shape##*:}
+# Each clip in 4:4:4 at 16 bits, which is packed into pixels as it stands, and in 4:2:0 at 8
+# bits, as DVD and broadcast sources come, whose chroma is spread over the pixels field by
+# field. GB/s counts the plug-in's picture bytes (width x 6 x height) for both.
+for shape in 1920x1080:120:yuv444p16le 720x480:600:yuv444p16le 1920x1080:240:yuv420p \
+  720x480:1200:yuv420p; do
+  IFS=: read -r size frames pix_fmt <<< "$shape"
   w=${size%x*} h=${size#*x}
   bytes=$((w * h * 6))
-  # Film at 24 put through 3:2 pulldown, 4:4:4 16-bit, as velbrin-cli reads it.
+  # Film at 24 put through 3:2 pulldown.
   command ffmpeg -nostdin -y -v error -f lavfi -i "testsrc2=size=${size}:rate=24" \
     -vf telecine=first_field=top:pattern=23 -frames:v "$frames" \
-    -pix_fmt yuv444p16le -strict -1 -f yuv4mpegpipe clip.y4m
+    -pix_fmt "$pix_fmt" -strict -1 -f yuv4mpegpipe clip.y4m
   cat clip.y4m > /dev/null  # into the page cache
 
-  echo "== ${size}, ${frames} frames, $(($(stat -c %s clip.y4m) / 1000000)) MB"
+  echo "== ${size} ${pix_fmt}, ${frames} frames, $(($(stat -c %s clip.y4m) / 1000000)) MB"
   read_s=$(seconds_of sh -c 'cat clip.y4m > /dev/null')
   line "read the clip (cat)" "$frames" "$read_s" "$bytes"
   read_fps=$(awk -v n="$frames" -v s="$read_s" 'BEGIN { print n / s }')
