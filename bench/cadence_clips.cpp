@@ -5,9 +5,10 @@
 //                                    (DIR/film.yuv), the picture of every field
 //                                    (DIR/truth.txt) and the best a phase table with drop
 //                                    marks can do (DIR/best.phases, DIR/best.drops)
-//   cadence_clips to444 IN OUT       a 4:2:0 clip as 4:4:4 16-bit, exactly reversible
-//   cadence_clips score DIR OUT [--lossy] [--report R.json]
-//                                    one line of counts for the output clip OUT
+//   cadence_clips score DIR OUT [--lossy CLIP] [--report R.json] [--verbose]
+//                                    one line of counts for the output clip OUT, made
+//                                    from the clip CLIP if that is not the lossless one;
+//                                    --verbose: the pictures of every output frame's fields
 //
 // The spec is text, one statement a line:
 //   size W H                 picture size (W even, H a multiple of 4)
@@ -158,9 +159,9 @@ struct Y4mIn {
  private:
   Bytes raw_;
 
-  // The inverse of To444 below: each 4:2:0 chroma row is read back from the 4:4:4 row that
-  // took it first, so 4:2:0 -> 4:4:4 -> 4:2:0 gives the same bytes, and a woven 4:4:4 frame
-  // gives the 4:2:0 frame woven from the same fields.
+  // A 4:4:4 16-bit picture made of a 4:2:0 one with each chroma row taken from the nearest
+  // chroma row of its own field (v as v * 257) gives that picture back, and a woven one the
+  // 4:2:0 picture woven from the same fields.
   void From444(Bytes& out) {
     const size_t w = static_cast<size_t>(size.w);
     out.resize(size.Picture());
@@ -183,27 +184,6 @@ struct Y4mIn {
 std::string Y4mHeader(Size s, const std::string& colour, char interlace) {
   return "YUV4MPEG2 W" + std::to_string(s.w) + " H" + std::to_string(s.h) + " F30000:1001 I" +
          interlace + " A1:1 C" + colour + "\n";
-}
-
-// 4:2:0 8-bit to 4:4:4 16-bit: each 4:4:4 row takes its chroma from the nearest chroma row of
-// its own field, and v becomes v * 257.
-void To444(const Bytes& pic, Size s, Bytes& raw) {
-  const size_t w = static_cast<size_t>(s.w);
-  raw.resize(s.Luma() * 6);
-  auto put = [&](int plane, size_t y, size_t x, uint8_t v) {
-    const size_t i = (static_cast<size_t>(plane) * s.Luma() + y * w + x) * 2;
-    raw[i] = v;
-    raw[i + 1] = v;
-  };
-  for (size_t y = 0; y < static_cast<size_t>(s.h); ++y)
-    for (size_t x = 0; x < w; ++x) put(0, y, x, pic[y * w + x]);
-  for (int plane = 1; plane <= 2; ++plane) {
-    const uint8_t* src = pic.data() + s.Luma() + static_cast<size_t>(plane - 1) * s.Luma() / 4;
-    for (size_t y = 0; y < static_cast<size_t>(s.h); ++y) {
-      const size_t r = (y / 4) * 2 + y % 2;
-      for (size_t x = 0; x < w; ++x) put(plane, y, x, src[r * (w / 2) + x / 2]);
-    }
-  }
 }
 
 // ---- the truth ------------------------------------------------------------------------------
@@ -491,28 +471,6 @@ int Make(const std::string& specPath, const std::string& dir) {
   return 0;
 }
 
-int ToFour44(const std::string& inPath, const std::string& outPath) {
-  Y4mIn in(inPath);
-  if (in.p16) Fail(inPath + ": already 4:4:4");
-  std::FILE* out = outPath == "-" ? stdout : std::fopen(outPath.c_str(), "wb");
-  if (!out) Fail("cannot write " + outPath);
-  // The colour space goes, and with it ffmpeg's own note of the 4:2:0 layout.
-  std::istringstream tokens(in.header);
-  std::string header, token;
-  while (tokens >> token)
-    if (token[0] != 'C' && token.rfind("XYSCSS=", 0) != 0) header += token + " ";
-  header += "C444p16\n";
-  std::fwrite(header.data(), 1, header.size(), out);
-  Bytes pic, raw;
-  while (in.Next(pic)) {
-    To444(pic, in.size, raw);
-    std::fputs("FRAME\n", out);
-    std::fwrite(raw.data(), 1, raw.size(), out);
-  }
-  if (out != stdout) std::fclose(out);
-  return 0;
-}
-
 // ---- score ----------------------------------------------------------------------------------
 
 // The little of a velbrin-cli report that the score needs.
@@ -588,19 +546,34 @@ std::vector<size_t> KeptFrames(const Report& r, size_t n) {
   return kept;
 }
 
-// Which film picture a field of an output frame is: by its exact bytes for a lossless clip;
-// for a lossy one the picture nearest in luma, if the next nearest is at least kMargin
-// times as far (in squared error, so 10 log10 kMargin dB of PSNR). -1: none clearly.
+// Which film picture a field of an output frame is. Lossless: the picture with the same
+// bytes in that field. Lossy: first the field of the clip with the same bytes (a remover that
+// moves fields about copies them unchanged), whose picture the truth tells; failing that, the
+// picture nearest in luma, if the next nearest is at least kMargin times as far (in squared
+// error, so 10 log10 kMargin dB of PSNR). -1: none clearly.
 constexpr double kMargin = 2.0;
 
 struct Nearness {
   double psnr = 99;      // of the nearest picture
   double marginDb = 99;  // how much nearer it is than the next
+  bool byCopy = true;    // found as a field of the clip, not by nearness
 };
 
 class FieldMatcher {
  public:
-  FieldMatcher(const std::vector<Bytes>& film, Size s, bool lossy) : size_(s), lossy_(lossy) {
+  FieldMatcher(const std::vector<Bytes>& film, const Truth& t, const std::string& lossyClip)
+      : size_(t.size), lossy_(!lossyClip.empty()) {
+    const Size s = t.size;
+    const bool lossy = lossy_;
+    if (lossy) {
+      Y4mIn clip(lossyClip);
+      Bytes frame;
+      for (size_t f = 0; clip.Next(frame); ++f) {
+        if (f >= t.top.size()) Fail(lossyClip + ": longer than the truth");
+        hashes_[0].try_emplace(Hash(FieldOf(frame, s, 0)), t.top[f]);
+        hashes_[1].try_emplace(Hash(FieldOf(frame, s, 1)), t.bottom[f]);
+      }
+    }
     for (size_t parity = 0; parity < 2; ++parity) {
       for (size_t p = 0; p < film.size(); ++p) {
         Bytes field = FieldOf(film[p], s, parity);
@@ -616,10 +589,10 @@ class FieldMatcher {
 
   int Match(const Bytes& frame, size_t parity, Nearness* near_) const {
     Bytes field = FieldOf(frame, size_, parity);
-    if (!lossy_) {
-      auto it = hashes_[parity].find(Hash(field));
+    auto it = hashes_[parity].find(Hash(field));
+    if (it != hashes_[parity].end() || !lossy_)
       return it == hashes_[parity].end() ? -1 : it->second;
-    }
+    near_->byCopy = false;
     field.resize(size_.Luma() / 2);
     const std::vector<float> print = Print(field);
     std::vector<std::pair<double, size_t>> near;
@@ -672,8 +645,9 @@ class FieldMatcher {
   std::array<std::vector<Bytes>, 2> luma_;
 };
 
-int Score(const std::string& dir, const std::string& outPath, bool lossy,
-          const std::string& reportPath) {
+int Score(const std::string& dir, const std::string& outPath, const std::string& lossyClip,
+          const std::string& reportPath, bool verbose) {
+  const bool lossy = !lossyClip.empty();
   const Truth t = ReadTruth(dir + "/truth.txt");
   std::vector<Bytes> film(t.multiplicity.size(), Bytes(t.size.Picture()));
   {
@@ -683,22 +657,24 @@ int Score(const std::string& dir, const std::string& outPath, bool lossy,
       if (std::fread(b.data(), 1, b.size(), f) != b.size()) Fail("film.yuv cut short");
     std::fclose(f);
   }
-  const FieldMatcher matcher(film, t.size, lossy);
+  const FieldMatcher matcher(film, t, lossyClip);
   Y4mIn out(outPath);
   if (out.size.w != t.size.w || out.size.h != t.size.h) Fail(outPath + ": not the clip's size");
 
   std::vector<int> shown(film.size(), 0);
   std::vector<size_t> combedOut;  // output frame numbers
-  int unclear = 0, frames = 0;
+  int unclear = 0, frames = 0, byNearness = 0;
   double worstPsnr = 99, leastMargin = 99;
   Bytes frame;
   while (out.Next(frame)) {
     Nearness nearTop, nearBottom;
     const int top = matcher.Match(frame, 0, &nearTop);
     const int bottom = matcher.Match(frame, 1, &nearBottom);
+    if (verbose) std::fprintf(stderr, "output frame %d: top %d, bottom %d\n", frames, top, bottom);
     if (top >= 0 && top == bottom) {
       ++shown[static_cast<size_t>(top)];
       worstPsnr = std::min({worstPsnr, nearTop.psnr, nearBottom.psnr});
+      byNearness += !nearTop.byCopy + !nearBottom.byCopy;
       leastMargin = std::min({leastMargin, nearTop.marginDb, nearBottom.marginDb});
     } else if (top < 0 || bottom < 0)
       ++unclear;
@@ -760,7 +736,8 @@ int Score(const std::string& dir, const std::string& outPath, bool lossy,
       "unclear=%d%s",
       frames, whole, t.best, recovered, whole - recovered, whole - t.best, repeats,
       combedOut.size(), unclear, listed.c_str());
-  if (lossy) std::printf(" worst_psnr=%.1f least_margin_db=%.1f", worstPsnr, leastMargin);
+  if (lossy) std::printf(" by_nearness=%d", byNearness);
+  if (byNearness) std::printf(" worst_psnr=%.1f least_margin_db=%.1f", worstPsnr, leastMargin);
   std::printf("\n");
   return 0;
 }
@@ -771,23 +748,25 @@ int main(int argc, char** argv) {
   try {
     const std::vector<std::string> a(argv + 1, argv + argc);
     if (a.size() == 3 && a[0] == "make") return Make(a[1], a[2]);
-    if (a.size() == 3 && a[0] == "to444") return ToFour44(a[1], a[2]);
     if (a.size() >= 3 && a[0] == "score") {
-      bool lossy = false;
+      std::string lossy;
+      bool verbose = false;
       std::string report;
       for (size_t i = 3; i < a.size(); ++i) {
-        if (a[i] == "--lossy")
-          lossy = true;
+        if (a[i] == "--verbose")
+          verbose = true;
+        else if (a[i] == "--lossy" && i + 1 < a.size())
+          lossy = a[++i];
         else if (a[i] == "--report" && i + 1 < a.size())
           report = a[++i];
         else
           Fail("unknown option " + a[i]);
       }
-      return Score(a[1], a[2], lossy, report);
+      return Score(a[1], a[2], lossy, report, verbose);
     }
     std::fprintf(stderr,
-                 "usage: cadence_clips make SPEC DIR | to444 IN.y4m OUT.y4m | score DIR OUT.y4m "
-                 "[--lossy] [--report R.json]\n");
+                 "usage: cadence_clips make SPEC DIR | score DIR OUT.y4m "
+                 "[--lossy CLIP.y4m] [--report R.json] [--verbose]\n");
     return 2;
   } catch (const std::exception& e) {
     std::fprintf(stderr, "cadence_clips: %s\n", e.what());
