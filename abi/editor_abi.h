@@ -1,7 +1,9 @@
-// The editor's records, service table and message numbers as the plug-in sees them: 32-bit
-// little-endian words at fixed byte offsets. Each struct mirrors a foreign layout, so its
-// members are never reordered; the asserts below each struct pin every word the plug-in or a
-// host uses. Plain C++ with no system header, so that test hosts can share it.
+// The editor's binary interface: its records, service table, callback slots, message numbers
+// and key codes, as 32-bit little-endian words at fixed byte offsets. It is the editor's, not
+// ours: each struct mirrors a foreign layout, so its members are never reordered, and the
+// asserts below each struct pin every word the plug-in or a host uses. Plain C++ with no
+// system header, so that the plug-in, the command-line host, the fuzzer and the benchmarks
+// all read the one copy (the test host keeps its own on purpose, to check this one).
 //
 // Addresses are real pointers, which keeps the records readable; on a 64-bit build they
 // widen, so the layout asserts of records that hold addresses apply to 32-bit x86 only.
@@ -43,7 +45,7 @@ constexpr int32_t VK_INSERT = 0x2D;  // 45
 constexpr int32_t VK_DELETE = 0x2E;  // 46
 #endif
 
-namespace host {
+namespace editor_abi {
 
 // The editor's own notifications to a filter's window procedure.
 constexpr uint32_t MsgEditOpened = 1125;   // 0x465: an edit has been opened
@@ -106,7 +108,8 @@ using FetchFrameCountProc = int32_t(VELBRIN_CDECL*)(EditHandle edit);
 using FetchFrameStatusProc = int32_t(VELBRIN_CDECL*)(EditHandle edit, int32_t frame,
                                                      FrameStatusRecord* status);
 using FetchSystemInfoProc = int32_t(VELBRIN_CDECL*)(EditHandle edit, SystemInfoRecord* info);
-// Base of the source picture of frame + offset (offset -1 or 0); never null.
+// Base of the source picture of frame + offset (offset -1 or 0). The editor should never
+// answer null; the plug-in copes if it does (see ReconstructFrame).
 using FetchSourceImageProc = const uint8_t*(VELBRIN_CDECL*)(EditHandle edit, int32_t frame,
                                                             int32_t offset);
 
@@ -204,11 +207,11 @@ static_assert(offsetof(FilterTable, storeProjectData) == 120);
 static_assert(offsetof(FilterTable, appendTitleStatus) == 124);
 #endif
 
-}  // namespace host
+}  // namespace editor_abi
 
 // The module's one export, by name at ordinal 1: the address of its FilterTable, the same
 // on every call.
-extern "C" host::FilterTable* VELBRIN_CDECL GetFilterTable();
-namespace host {
+extern "C" editor_abi::FilterTable* VELBRIN_CDECL GetFilterTable();
+namespace editor_abi {
 using GetFilterTableProc = FilterTable*(VELBRIN_CDECL*)();
-}  // namespace host
+}  // namespace editor_abi

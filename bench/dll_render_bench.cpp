@@ -19,17 +19,17 @@
 #include <string>
 #include <vector>
 
+#include "abi/editor_abi.h"
 #include "frame_shape.h"
-#include "host/host_abi.h"
 
 namespace {
 
-using host::EditHandle;
-using host::FilterTable;
-using host::FrameStatusRecord;
-using host::HostServiceTable;
-using host::ProcessingRecord;
-using host::SystemInfoRecord;
+using editor_abi::EditHandle;
+using editor_abi::FilterTable;
+using editor_abi::FrameStatusRecord;
+using editor_abi::HostServiceTable;
+using editor_abi::ProcessingRecord;
+using editor_abi::SystemInfoRecord;
 
 using bench::Ring;
 using bench::RingName;
@@ -136,7 +136,7 @@ bool LoadPlugin() {
     std::fprintf(stderr, "cannot load %s, error %lu\n", file.c_str(), GetLastError());
     return false;
   }
-  const auto get = reinterpret_cast<host::GetFilterTableProc>(
+  const auto get = reinterpret_cast<editor_abi::GetFilterTableProc>(
       reinterpret_cast<void*>(GetProcAddress(module, "GetFilterTable")));
   if (get == nullptr) return false;
   filter = *get();
@@ -170,7 +170,7 @@ struct Figures {
 Figures TimeRendering(Work work, const Shape& shape) {
   const auto frames = static_cast<int32_t>(ring->Frames());
   ProcessingRecord record{};
-  record.flags = work == Work::kWeaveSwapped ? host::kFieldOrderSwapped : 0;
+  record.flags = work == Work::kWeaveSwapped ? editor_abi::kFieldOrderSwapped : 0;
   record.width = shape.width;
   record.height = shape.height;
   record.pitch = shape.pitch;
@@ -256,7 +256,7 @@ void RunSaveDecisions(const std::string& filterText) {
   const struct {
     int32_t rate;
     uint32_t marks;
-  } cases[] = {{24, 0}, {24, host::kDropPreferred}, {12, 0}, {12, host::kDropPreferred}, {20, 0}};
+  } cases[] = {{24, 0}, {24, editor_abi::kDropPreferred}, {12, 0}, {12, editor_abi::kDropPreferred}, {20, 0}};
   for (const auto& c : cases) {
     const std::string name =
         "save/rate:" + std::to_string(c.rate) + (c.marks ? "/marks:all" : "/marks:none");

@@ -93,11 +93,13 @@ class RingSources final : public cadence::SourceFrameProvider {
   FrameRing& ring_;
 };
 
+// Room for every frame number of the largest ring.
+cadence::PhaseTable phases;
+
 // Every frame of the table gets the same phase, so that every frame of a case does the same
 // work: 0 weaves, 2 passes the frame through.
 void SetEveryPhase(uint8_t phase) {
-  std::memset(cadence::phaseTable.entries, phase,
-              static_cast<size_t>(cadence::phaseTable.capacity));
+  std::memset(phases.Entries(), phase, static_cast<size_t>(phases.Capacity()));
 }
 
 // Each iteration builds one frame, timed; after every few frames as many frames of the ring
@@ -136,7 +138,7 @@ void BM_Frame(benchmark::State& state, Work work, Shape shape) {
     const auto start = Clock::now();
     const cadence::FrameImage image{ring.Output(static_cast<size_t>(frame)), shape.width,
                                     shape.height, shape.pitch};
-    cadence::ReconstructFrame(image, frame, swapped, sources);
+    cadence::ReconstructFrame(phases, image, frame, swapped, sources);
     benchmark::ClobberMemory();
     state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
     frame = frame + 1 < frames ? frame + 1 : (frames > 1 ? 1 : 0);
@@ -243,13 +245,12 @@ class RatioReporter : public benchmark::ConsoleReporter {
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  // Room for every frame number of the largest ring.
-  cadence::AllocatePhases(1 << 20);
+  phases.Allocate(1 << 20);
   RegisterAll();
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   reporter.PrintRatios();
   benchmark::Shutdown();
-  cadence::ReleasePhases();
+  phases.Release();
   return 0;
 }

@@ -5,9 +5,9 @@
 
 namespace cadence {
 
-void ReconstructFrame(const FrameImage& out, int32_t frame, bool fieldOrderSwapped,
-                      SourceFrameProvider& sources) {
-  const bool woven = PhaseAt(frame) < 2;
+void ReconstructFrame(const PhaseTable& phases, const FrameImage& out, int32_t frame,
+                      bool fieldOrderSwapped, SourceFrameProvider& sources) {
+  const bool woven = phases.PhaseAt(frame) < 2;
   const uint8_t* previous = woven ? sources.PictureAt(frame, -1) : nullptr;
   const uint8_t* current = sources.PictureAt(frame, 0);
   // A source the host could not give: without the current picture there is nothing to show

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "frame_image.h"
+#include "phase_table.h"
 
 namespace cadence {
 
@@ -14,7 +15,7 @@ namespace cadence {
 // `fieldOrderSwapped` clear takes the even rows from the previous frame, set the odd rows.
 // A negative width copies no bytes (the pictures are still fetched). A null current picture
 // leaves the output untouched; a null previous one makes a woven frame the current picture.
-void ReconstructFrame(const FrameImage& out, int32_t frame, bool fieldOrderSwapped,
-                      SourceFrameProvider& sources);
+void ReconstructFrame(const PhaseTable& phases, const FrameImage& out, int32_t frame,
+                      bool fieldOrderSwapped, SourceFrameProvider& sources);
 
 }  // namespace cadence

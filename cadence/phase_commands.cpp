@@ -12,38 +12,39 @@ struct EntryRange {
   int32_t end;
 };
 
-EntryRange Clamped(int32_t begin, int32_t end) {
-  const int32_t capacity = phaseTable.capacity;
+EntryRange Clamped(const PhaseTable& table, int32_t begin, int32_t end) {
+  const int32_t capacity = table.Capacity();
   begin = begin < 0 ? 0 : (begin > capacity ? capacity : begin);
   end = end < begin ? begin : (end > capacity ? capacity : end);
   return {begin, end};
 }
 
 // Entries of the range get i - currentFrame, taken into 0..4.
-void WriteCycle(EntryRange range, int32_t currentFrame) {
+void WriteCycle(PhaseTable& table, EntryRange range, int32_t currentFrame) {
   int32_t phase = Mod5(Mod5(range.begin) - Mod5(currentFrame));
   for (int32_t i = range.begin; i < range.end; ++i) {
-    phaseTable.entries[i] = static_cast<uint8_t>(phase);
+    table.Entries()[i] = static_cast<uint8_t>(phase);
     phase = phase == kCadenceLength - 1 ? 0 : phase + 1;
   }
 }
 
-void Shift(EntryRange range, int32_t step) {
+void Shift(PhaseTable& table, EntryRange range, int32_t step) {
+  uint8_t* entries = table.Entries();
   for (int32_t i = range.begin; i < range.end; ++i)
-    phaseTable.entries[i] = static_cast<uint8_t>(Mod5(phaseTable.entries[i] + step));
+    entries[i] = static_cast<uint8_t>(Mod5(entries[i] + step));
 }
 
 }  // namespace
 
-void RestartCycleAt(int32_t currentFrame, bool ctrlHeld) {
-  WriteCycle(Clamped(currentFrame, phaseTable.capacity), currentFrame);
-  if (ctrlHeld) WriteCycle(Clamped(0, currentFrame), currentFrame);
+void RestartCycleAt(PhaseTable& table, int32_t currentFrame, bool ctrlHeld) {
+  WriteCycle(table, Clamped(table, currentFrame, table.Capacity()), currentFrame);
+  if (ctrlHeld) WriteCycle(table, Clamped(table, 0, currentFrame), currentFrame);
 }
 
-void ShiftPhasesFrom(int32_t currentFrame, int32_t step, bool ctrlHeld) {
+void ShiftPhasesFrom(PhaseTable& table, int32_t currentFrame, int32_t step, bool ctrlHeld) {
   step = Mod5(step);
-  Shift(Clamped(currentFrame, phaseTable.capacity), step);
-  if (ctrlHeld) Shift(Clamped(0, currentFrame), step);
+  Shift(table, Clamped(table, currentFrame, table.Capacity()), step);
+  if (ctrlHeld) Shift(table, Clamped(table, 0, currentFrame), step);
 }
 
 }  // namespace cadence

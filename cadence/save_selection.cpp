@@ -6,14 +6,12 @@
 namespace cadence {
 namespace {
 
-constexpr int32_t kSourceRate = 30;
-
 // The first position of the group that holds its greatest phase; 0 when all are 0.
-int32_t PeakPosition(int32_t group) {
+int32_t PeakPosition(const PhaseTable& phases, int32_t group) {
   int32_t peak = 0;
   int32_t highest = 0;
   for (int32_t i = 0; i < kCadenceLength; ++i) {
-    const int32_t phase = PhaseAt(FrameAt(group, i));
+    const int32_t phase = phases.PhaseAt(FrameAt(group, i));
     if (phase > highest) {
       highest = phase;
       peak = i;
@@ -41,19 +39,15 @@ int32_t SettleChoice(int32_t group, int32_t choice, int32_t other, FrameMarkProv
 
 }  // namespace
 
-bool IsFrameKept(int32_t saveIndex, int32_t frame, int32_t targetRate, FrameMarkProvider& marks) {
+bool IsFrameKept(const PhaseTable& phases, int32_t saveIndex, int32_t frame, int32_t targetRate,
+                 FrameMarkProvider& marks) {
   int32_t position = Mod5(saveIndex);
   if (frame < position) position = 0;  // a group never starts before frame 0
   const int32_t group = frame - position;
 
-  if (targetRate != 24 && targetRate != 12) {
-    // From a whole source rate up every position gets its own output frame; answering that
-    // first keeps the products below within 32 bits whatever rate the host sends.
-    if (targetRate >= kSourceRate || targetRate <= -kSourceRate) return true;
-    return position * targetRate / kSourceRate != (position + 1) * targetRate / kSourceRate;
-  }
+  if (targetRate != 24 && targetRate != 12) return IsPositionKeptAtFixedRate(position, targetRate);
 
-  const int32_t peak = PeakPosition(group);
+  const int32_t peak = PeakPosition(phases, group);
   if (targetRate == 24) return position != DroppedPosition(group, peak, marks);
 
   const int32_t firstChoice = Mod5(peak + 1);

@@ -1,19 +1,17 @@
-// The native back-end: the cadence logic linked into the program and driven the way the DLL's
-// callbacks and window procedure drive it, with the editor's services answered from the edit
-// directly. Each rule about the table being in use is kept as the DLL keeps it; the test that
-// runs both back-ends over the same cases holds the two to the same bytes.
+// The native back-end: the cadence logic linked into the program and driven through the same
+// edit session as the DLL's callbacks and window procedure drive it, with the editor's services
+// answered from the edit directly; the test that runs both back-ends over the same cases holds
+// the two to the same bytes.
 #include <cstdint>
 #include <memory>
 #include <vector>
 
+#include "abi/editor_abi.h"
+#include "cadence/edit_session.h"
 #include "cadence/frame_image.h"
-#include "cadence/frame_reconstruction.h"
-#include "cadence/phase_commands.h"
-#include "cadence/phase_table.h"
 #include "cadence/save_selection.h"
 #include "cli/cli_error.h"
 #include "cli/plugin_backend.h"
-#include "host/host_abi.h"
 
 namespace cli {
 
@@ -42,107 +40,70 @@ class EditMarks final : public cadence::FrameMarkProvider {
   const Edit& edit_;
 };
 
-// The cadence logic keeps one table for the whole program, as the DLL does for its process,
-// so there is one of these at a time.
+// The editor's answers that the session asks for, from the edit; Ctrl as the key command
+// being sent says.
+class EditInput final : public cadence::EditorQueries {
+ public:
+  explicit EditInput(const Edit& edit, bool ctrlHeld = false) : edit_(edit), ctrlHeld_(ctrlHeld) {}
+  int32_t CurrentFrame() override { return edit_.currentFrame; }
+  bool CtrlHeld() override { return ctrlHeld_; }
+  int32_t FrameCount() override { return edit_.frameCount; }
+
+ private:
+  const Edit& edit_;
+  bool ctrlHeld_;
+};
+
+// One edit session, as the DLL holds one for its process; each run starts from the state the
+// DLL is loaded in.
 class LinkedPlugin final : public PluginBackend {
  public:
-  explicit LinkedPlugin(Edit& edit) : edit_(edit) {
-    // A DLL starts with its table released and not in use when it is loaded; so does each
-    // run of the linked logic.
-    cadence::ReleasePhases();
-    cadence::tableInUse = 0;
-  }
-  ~LinkedPlugin() override {
-    if (started_) Shutdown();
-  }
+  explicit LinkedPlugin(Edit& edit) : edit_(edit) {}
+  ~LinkedPlugin() override { session_.Shutdown(); }
   LinkedPlugin(const LinkedPlugin&) = delete;
   LinkedPlugin& operator=(const LinkedPlugin&) = delete;
 
-  void Startup() override {
-    cadence::AllocatePhases(edit_.maxFrames);
-    started_ = true;
-  }
-
-  void Shutdown() override {
-    cadence::ReleasePhases();
-    started_ = false;
-  }
+  void Startup() override { session_.Startup(edit_.maxFrames); }
+  void Shutdown() override { session_.Shutdown(); }
 
   int32_t Send(uint32_t message, uint32_t wParam) override {
-    switch (message) {
-      case WM_COMMAND:
-        // The high word carries the notification code, which any press may bring.
-        if ((wParam & 0xFFFF) != host::ResetButtonId) return 0;
-        cadence::ResetPhases();
-        return 1;
-      case host::MsgEditOpened:
-        cadence::ResetPhases();
-        return 0;
-      case host::MsgEditClosed:
-        cadence::tableInUse = 0;
-        return 0;
-      case host::MsgMainKeyDown:
-        return KeyDown(wParam);
-      default:
-        return 0;
-    }
+    EditInput editor(edit_);
+    return session_.HandleMessage(message, wParam, editor);
   }
 
   int32_t PressKey(int32_t frame, uint32_t virtualKey, bool ctrl) override {
     edit_.currentFrame = frame;
-    ctrlHeld_ = ctrl;
-    const int32_t result = Send(host::MsgMainKeyDown, virtualKey);
-    ctrlHeld_ = false;
-    return result;
+    EditInput editor(edit_, ctrl);
+    return session_.HandleMessage(editor_abi::MsgMainKeyDown, virtualKey, editor);
   }
 
   void RestorePhases(const std::vector<uint8_t>& block) override {
-    cadence::RestorePhases(block.data(), static_cast<uint32_t>(block.size()));
+    session_.RestoreProject(block.data(), static_cast<uint32_t>(block.size()));
   }
 
   bool StorePhases(std::vector<uint8_t>* block) override {
-    // Only the open edit's phases are worth saving.
-    if (cadence::tableInUse == 0) return false;
-    const int32_t length = cadence::StorePhases(edit_.frameCount, nullptr);
-    block->assign(static_cast<size_t>(length > 0 ? length : 0), 0);
-    return cadence::StorePhases(edit_.frameCount, block->data()) == length;
+    EditInput editor(edit_);
+    int32_t length = 0;
+    if (!session_.StoreProject(editor, nullptr, &length)) return false;
+    block->assign(static_cast<size_t>(length), 0);
+    return session_.StoreProject(editor, block->data(), &length) &&
+           length == static_cast<int32_t>(block->size());
   }
 
   void Render(int32_t frame, uint8_t* output, int32_t width, int32_t height,
               bool topFirst) override {
-    cadence::tableInUse = 1;
     EditSources sources(edit_);
-    cadence::ReconstructFrame({output, width, height, width}, frame, topFirst, sources);
+    session_.RenderFrame({output, width, height, width}, frame, topFirst, sources);
   }
 
   bool KeepForSave(int32_t saveIndex, int32_t frame, int32_t targetRate) override {
     EditMarks marks(edit_);
-    return cadence::IsFrameKept(saveIndex, frame, targetRate, marks);
+    return session_.IsFrameKept(saveIndex, frame, targetRate, marks);
   }
 
  private:
-  int32_t KeyDown(uint32_t key) {
-    // Until the table holds the open edit's phases there is nothing to correct.
-    if (cadence::tableInUse == 0) return 0;
-    const int32_t frame = edit_.currentFrame;
-    switch (key) {
-      case VK_HOME:
-        cadence::RestartCycleAt(frame, ctrlHeld_);
-        return 1;
-      case VK_INSERT:
-        cadence::ShiftPhasesFrom(frame, 1, ctrlHeld_);
-        return 1;
-      case VK_DELETE:
-        cadence::ShiftPhasesFrom(frame, 4, ctrlHeld_);
-        return 1;
-      default:
-        return 0;
-    }
-  }
-
   Edit& edit_;
-  bool ctrlHeld_ = false;  // the Ctrl key's state while a key command is sent
-  bool started_ = false;
+  cadence::EditSession session_;
 };
 
 }  // namespace

@@ -8,11 +8,8 @@
 
 namespace cli {
 
-// Frames of each group of five that a save at `targetRate` writes: the plug-in keeps four
-// at 24 and two at 12, and follows (r * rate) / 30 at every other rate.
-int64_t KeptPerGroup(int32_t targetRate);
-
-// In lowest terms: 30000:1001 becomes 24000:1001 at 24.
+// In lowest terms: 30000:1001 becomes 24000:1001 at 24. The frames kept of each group are the
+// save rule's own count (cadence::KeptFramesPerGroup).
 Rational OutputRate(Rational input, int32_t targetRate);
 
 }  // namespace cli

@@ -8,9 +8,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "abi/editor_abi.h"
 #include "cli/cli_error.h"
 #include "cli/plugin_backend.h"
-#include "host/host_abi.h"
 
 namespace cli {
 
@@ -21,29 +21,28 @@ namespace {
 // The services reach the edit through this: FetchSystemInfo is called with a null handle.
 Edit* activeEdit = nullptr;
 
-Edit& EditOf(host::EditHandle handle) {
+Edit& EditOf(editor_abi::EditHandle handle) {
   return handle != nullptr ? *static_cast<Edit*>(handle) : *activeEdit;
 }
 
-int32_t VELBRIN_CDECL FetchCurrentFrame(host::EditHandle edit) { return EditOf(edit).currentFrame; }
+int32_t VELBRIN_CDECL FetchCurrentFrame(editor_abi::EditHandle edit) { return EditOf(edit).currentFrame; }
 
-int32_t VELBRIN_CDECL FetchFrameCount(host::EditHandle edit) { return EditOf(edit).frameCount; }
+int32_t VELBRIN_CDECL FetchFrameCount(editor_abi::EditHandle edit) { return EditOf(edit).frameCount; }
 
-int32_t VELBRIN_CDECL FetchFrameStatus(host::EditHandle edit, int32_t frame,
-                                       host::FrameStatusRecord* status) {
+int32_t VELBRIN_CDECL FetchFrameStatus(editor_abi::EditHandle edit, int32_t frame,
+                                       editor_abi::FrameStatusRecord* status) {
   std::memset(status, 0, sizeof *status);
-  status->flags = EditOf(edit).IsDropPreferred(frame) ? host::kDropPreferred : 0;
+  status->flags = EditOf(edit).IsDropPreferred(frame) ? editor_abi::kDropPreferred : 0;
   return 1;
 }
 
-int32_t VELBRIN_CDECL FetchSystemInfo(host::EditHandle edit, host::SystemInfoRecord* info) {
+int32_t VELBRIN_CDECL FetchSystemInfo(editor_abi::EditHandle edit, editor_abi::SystemInfoRecord* info) {
   std::memset(info, 0, sizeof *info);
   info->maxFrames = EditOf(edit).maxFrames;
   return 1;
 }
 
-const uint8_t* VELBRIN_CDECL FetchSourceImage(host::EditHandle edit, int32_t frame,
-                                              int32_t offset) {
+const uint8_t* VELBRIN_CDECL FetchSourceImage(editor_abi::EditHandle edit, int32_t frame, int32_t offset) {
   return EditOf(edit).SourcePicture(frame, offset);
 }
 
@@ -79,12 +78,12 @@ class Plugin final : public PluginBackend {
   bool KeepForSave(int32_t saveIndex, int32_t frame, int32_t targetRate) override;
 
  private:
-  host::EditHandle Handle() { return &edit_; }
+  editor_abi::EditHandle Handle() { return &edit_; }
 
   void* module_ = nullptr;
   Edit& edit_;
-  host::FilterTable record_{};  // the copy every callback gets
-  host::HostServiceTable services_{};
+  editor_abi::FilterTable record_{};  // the copy every callback gets
+  editor_abi::HostServiceTable services_{};
   bool started_ = false;
 };
 
@@ -99,13 +98,13 @@ Plugin::Plugin(const std::string& path, Edit& edit) : edit_(edit) {
   if (module == nullptr) throw CliError("cannot load plug-in " + path + ": " + LoadFailure(error));
   module_ = module;
   // The export's type is known from the filter ABI; Win32 hands it out untyped.
-  auto getTable = reinterpret_cast<host::GetFilterTableProc>(
+  auto getTable = reinterpret_cast<editor_abi::GetFilterTableProc>(
       reinterpret_cast<void*>(GetProcAddress(module, "GetFilterTable")));
   if (getTable == nullptr) {
     FreeLibrary(module);
     throw CliError("plug-in " + path + " has no GetFilterTable export: not a filter plug-in");
   }
-  const host::FilterTable* table = getTable();
+  const editor_abi::FilterTable* table = getTable();
   if (table == nullptr) {
     FreeLibrary(module);
     throw CliError("plug-in " + path + ": GetFilterTable returned no table");
@@ -164,7 +163,7 @@ int32_t Plugin::PressKey(int32_t frame, uint32_t virtualKey, bool ctrl) {
   keys[VK_CONTROL] = keys[VK_LCONTROL] = state;
   SetKeyboardState(keys);
   edit_.currentFrame = frame;
-  const int32_t result = Send(host::MsgMainKeyDown, virtualKey);
+  const int32_t result = Send(editor_abi::MsgMainKeyDown, virtualKey);
   keys[VK_CONTROL] = keys[VK_LCONTROL] = 0;
   SetKeyboardState(keys);
   return result;
@@ -184,8 +183,8 @@ bool Plugin::StorePhases(std::vector<uint8_t>* block) {
 }
 
 void Plugin::Render(int32_t frame, uint8_t* output, int32_t width, int32_t height, bool topFirst) {
-  host::ProcessingRecord work{};
-  work.flags = topFirst ? host::kFieldOrderSwapped : 0;
+  editor_abi::ProcessingRecord work{};
+  work.flags = topFirst ? editor_abi::kFieldOrderSwapped : 0;
   work.output = output;
   work.width = width;
   work.height = height;

@@ -8,6 +8,8 @@
 #include <new>
 #include <optional>
 
+#include "abi/editor_abi.h"
+#include "cadence/save_selection.h"
 #include "cli/cadence_finding.h"
 #include "cli/cli_error.h"
 #include "cli/contact_sheet.h"
@@ -20,7 +22,6 @@
 #include "cli/system.h"
 #include "cli/y4m_reader.h"
 #include "cli/y4m_writer.h"
-#include "host/host_abi.h"
 
 namespace cli {
 namespace {
@@ -100,7 +101,7 @@ void CheckFindingOptions(const Options& o) {
 }
 
 int Run(const Options& o) {
-  if (KeptPerGroup(o.targetRate) == 0)
+  if (cadence::KeptFramesPerGroup(o.targetRate) == 0)
     throw CliError("target rate " + std::to_string(o.targetRate) +
                    " writes no frame: use 6 or more");
   CheckFindingOptions(o);
@@ -171,7 +172,7 @@ int Run(const Options& o) {
                                                     : o.fieldOrder == FieldOrder::kTopFirst;
     std::vector<uint8_t> picture(format.FrameBytes());
     plugin.Startup();
-    plugin.Send(host::MsgEditOpened, 0);
+    plugin.Send(editor_abi::MsgEditOpened, 0);
     if (!o.phaseFile.empty() || o.autoPhases) plugin.RestorePhases(phases);
     bool haveFirst = false;
     if (!o.keys.empty()) {
@@ -183,7 +184,7 @@ int Run(const Options& o) {
       plugin.Render(0, picture.data(), format.width, format.height, topFirst);
       for (const KeyCommand& k : o.keys) {
         if (k.virtualKey == 0)
-          plugin.Send(WM_COMMAND, host::ResetButtonId);
+          plugin.Send(WM_COMMAND, editor_abi::ResetButtonId);
         else
           plugin.PressKey(k.frame, k.virtualKey, k.ctrl);
       }
@@ -226,7 +227,7 @@ int Run(const Options& o) {
       if (!plugin.StorePhases(&block)) throw CliError("the plug-in stored no phases");
       WriteWholeFile(o.storePhases, block.data(), block.size());
     }
-    plugin.Send(host::MsgEditClosed, 0);
+    plugin.Send(editor_abi::MsgEditClosed, 0);
     plugin.Shutdown();
     if (writer) writer->Finish();
     if (out) out->Commit();

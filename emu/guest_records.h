@@ -1,5 +1,5 @@
 // The editor's records as the plug-in sees them in the emulator: every word 32 bits wide,
-// addresses included, at the offsets the plug-in reads. host/host_abi.h has the same records
+// addresses included, at the offsets the plug-in reads. abi/editor_abi.h has the same records
 // with real pointers, which widen in a 64-bit process; these stay the plug-in's size.
 #pragma once
 

@@ -1,6 +1,7 @@
-// Turns each input into a session on the cadence logic: a table of some capacity, restored
-// blocks, the editing commands, project saves, lookups, save decisions and rebuilt pictures,
-// with any numbers at all where the host's contract allows only some. Sanitizers watch every
+// Turns each input into a session on the cadence logic's edit session: start-ups of some
+// capacity, restored blocks, opened and closed edits, the editing keys and the button, project
+// saves, lookups, save decisions and rendered pictures, with any numbers at all where the
+// host's contract allows only some. Sanitizers watch every
 // access; the session checks what must hold whatever the input (commands write 0 to 4, a
 // full group keeps four frames at 24 and two at 12, each output row is one source row) and
 // holds every answer and, after each step, every entry to the reference model.
@@ -17,9 +18,9 @@
 #include <utility>
 #include <vector>
 
+#include "abi/editor_abi.h"
+#include "cadence/edit_session.h"
 #include "cadence/frame_image.h"
-#include "cadence/frame_reconstruction.h"
-#include "cadence/phase_commands.h"
 #include "cadence/phase_table.h"
 #include "cadence/save_selection.h"
 #include "reference_model.h"
@@ -93,6 +94,27 @@ class RecordingSources final : public cadence::SourceFrameProvider {
   const uint8_t* current_;
 };
 
+// The host's answers to the session's questions, each question noted.
+class RecordingEditor final : public cadence::EditorQueries {
+ public:
+  int32_t CurrentFrame() override {
+    ++asked;
+    return currentFrame;
+  }
+  bool CtrlHeld() override {
+    ++asked;
+    return ctrl;
+  }
+  int32_t FrameCount() override {
+    ++asked;
+    return frameCount;
+  }
+  int32_t currentFrame = 0;
+  bool ctrl = false;
+  int32_t frameCount = 0;
+  int asked = 0;
+};
+
 class Session {
  public:
   explicit Session(FuzzedDataProvider& in) : in_(in) {}
@@ -103,8 +125,8 @@ class Session {
       Step();
       CheckTable();
     }
-    cadence::ReleasePhases();
-    model_.Release();
+    session_.Shutdown();
+    model_.Shutdown();
     CheckTable();
   }
 
@@ -114,10 +136,8 @@ class Session {
     const int32_t maximum =
         in_.ConsumeBool() ? in_.ConsumeIntegralInRange<int32_t>(2, 40)
                           : kFixed[in_.ConsumeIntegralInRange<size_t>(0, std::size(kFixed) - 1)];
-    cadence::AllocatePhases(maximum);
-    cadence::tableInUse = 0;
-    model_.Allocate(maximum);
-    model_.SetInUse(false);
+    session_.Startup(maximum);
+    model_.Startup(maximum);
     marks_.bits = in_.ConsumeIntegral<uint64_t>();
     CheckTable();
   }
@@ -133,8 +153,7 @@ class Session {
       case 3:
         return Command();
       case 4:
-        cadence::ResetPhases();
-        return model_.Reset();
+        return Reset();
       case 5:
         return Lookup();
       case 6:
@@ -147,15 +166,20 @@ class Session {
         marks_.bits = in_.ConsumeIntegral<uint64_t>();
         return;
       case 10:
-        cadence::tableInUse = 0;
-        return model_.SetInUse(false);
+        session_.CloseEdit();
+        return model_.CloseEdit();
       case 11:
         return Rebuild();
       default: {
-        // A second start-up, which a host should never send: the old storage goes back.
+        // A second start-up, which a host should never send: the old storage goes back; or
+        // a shut-down with more to come.
+        if (in_.ConsumeBool()) {
+          session_.Shutdown();
+          return model_.Shutdown();
+        }
         const int32_t maximum = in_.ConsumeIntegralInRange<int32_t>(-2, 40);
-        cadence::AllocatePhases(maximum);
-        return model_.Allocate(maximum);
+        session_.Startup(maximum);
+        return model_.Startup(maximum);
       }
     }
   }
@@ -180,23 +204,44 @@ class Session {
   }
 
   void CheckTable() const {
-    const cadence::PhaseTable& t = cadence::phaseTable;
-    if (t.capacity != model_.Capacity())
-      Fail("capacity %d, model %d", t.capacity, model_.Capacity());
-    if ((t.entries == nullptr) != (t.capacity == 0))
-      Fail("storage %p with capacity %d", static_cast<void*>(t.entries), t.capacity);
+    const cadence::PhaseTable& t = session_.Phases();
+    if (t.Capacity() != model_.Capacity())
+      Fail("capacity %d, model %d", t.Capacity(), model_.Capacity());
+    if ((t.Entries() == nullptr) != (t.Capacity() == 0))
+      Fail("storage %p with capacity %d", static_cast<const void*>(t.Entries()), t.Capacity());
     const std::vector<uint8_t>& want = model_.Entries();
     for (size_t i = 0; i < want.size(); ++i)
-      if (t.entries[i] != want[i]) Fail("entry %zu is %u, model %u", i, t.entries[i], want[i]);
-    if ((cadence::tableInUse != 0) != model_.InUse())
-      Fail("tableInUse %d, model %d", cadence::tableInUse, model_.InUse());
+      if (t.Entries()[i] != want[i]) Fail("entry %zu is %u, model %u", i, t.Entries()[i], want[i]);
+    const int state = static_cast<int>(session_.Current());
+    if (state != static_cast<int>(model_.Current()))
+      Fail("state %d, model %d", state, static_cast<int>(model_.Current()));
+    if (session_.KeysAct() != model_.KeysAct() ||
+        session_.HasPhasesToStore() != model_.HasPhasesToStore())
+      Fail("in state %d the session's answers differ from the model's", state);
+  }
+
+  // The push button, or a new edit: the default pattern either way, the state kept.
+  void Reset() {
+    RecordingEditor editor;
+    if (in_.ConsumeBool()) {
+      const uint32_t high = in_.ConsumeIntegral<uint16_t>();
+      const int32_t result =
+          session_.HandleMessage(WM_COMMAND, (high << 16) | editor_abi::ResetButtonId, editor);
+      if (result != 1) Fail("the button answered %d", result);
+      model_.Reset();
+    } else {
+      const int32_t result = session_.HandleMessage(editor_abi::MsgEditOpened, 0, editor);
+      if (result != 0) Fail("edit opened answered %d", result);
+      model_.OpenEdit();
+    }
+    if (editor.asked != 0) Fail("a reset asked the host %d questions", editor.asked);
   }
 
   void Restore() {
     if (in_.ConsumeBool()) {
       const uint32_t length = in_.ConsumeIntegral<uint32_t>();
-      cadence::RestorePhases(nullptr, length);
-      return model_.Restore(nullptr, length);
+      session_.RestoreProject(nullptr, length);
+      return model_.RestoreProject(nullptr, length);
     }
     const int64_t capacity = model_.Capacity();
     const int64_t wanted = in_.ConsumeBool()
@@ -206,59 +251,82 @@ class Session {
         in_.ConsumeBytes<uint8_t>(static_cast<size_t>(std::max<int64_t>(wanted, 0)));
     Bytes block = MakeBytes(data.size(), 0);
     if (!data.empty()) std::memcpy(block.get(), data.data(), data.size());
-    cadence::RestorePhases(block.get(), static_cast<uint32_t>(data.size()));
-    model_.Restore(block.get(), data.size());
+    session_.RestoreProject(block.get(), static_cast<uint32_t>(data.size()));
+    model_.RestoreProject(block.get(), data.size());
   }
 
+  // A project save of an edit of any frame count: refused, asking nothing and writing
+  // nothing, unless the table holds the open edit's phases.
   void Store() {
-    const int32_t count = Frame();
+    RecordingEditor editor;
+    editor.frameCount = Frame();
+    const int32_t count = editor.frameCount;
     std::vector<uint8_t> want;
-    const int32_t length = model_.Store(count, &want);
+    const bool stores = model_.HasPhasesToStore();
+    const int32_t length = stores ? model_.Store(count, &want) : 0;
     if (length < 0 || length > model_.Capacity()) Fail("model stores %d bytes", length);
+    constexpr int32_t kUntouched = 0x5A5A5A5A;
+    int32_t got = kUntouched;
     if (in_.ConsumeBool()) {
-      const int32_t got = cadence::StorePhases(count, nullptr);
-      if (got != length) Fail("StorePhases(%d, null) = %d, model %d", count, got, length);
+      if (session_.StoreProject(editor, nullptr, &got) != stores)
+        Fail("StoreProject(%d, null) stored %d, model %d", count, !stores, stores);
+      if (editor.asked != (stores ? 1 : 0)) Fail("StoreProject asked %d questions", editor.asked);
+      if (got != (stores ? length : kUntouched))
+        Fail("StoreProject(%d, null) = %d, model %d", count, got, length);
       return;
     }
     const size_t spare = in_.ConsumeIntegralInRange<size_t>(0, 16);
     const size_t size = static_cast<size_t>(length) + spare;
     Bytes block = MakeBytes(size, kCanary);
-    const int32_t got = cadence::StorePhases(count, block.get());
-    if (got != length) Fail("StorePhases(%d) = %d, model %d", count, got, length);
+    if (session_.StoreProject(editor, block.get(), &got) != stores)
+      Fail("StoreProject(%d) stored %d, model %d", count, !stores, stores);
+    if (got != (stores ? length : kUntouched))
+      Fail("StoreProject(%d) = %d, model %d", count, got, length);
     if (length > 0 && std::memcmp(block.get(), want.data(), want.size()) != 0)
-      Fail("StorePhases(%d) wrote other bytes than the table's", count);
+      Fail("StoreProject(%d) wrote other bytes than the table's", count);
     for (size_t i = static_cast<size_t>(length); i < size; ++i)
-      if (block[i] != kCanary) Fail("StorePhases(%d) wrote byte %zu past its length", count, i);
+      if (block[i] != kCanary) Fail("StoreProject(%d) wrote byte %zu past its length", count, i);
   }
 
+  // A key in the host's main window: a command at the current frame while the keys act,
+  // nothing and no question to the host otherwise; a key that is no command only asks.
   void Command() {
-    const int32_t frame = Frame();
-    const bool ctrl = in_.ConsumeBool();
-    const int kind = in_.ConsumeIntegralInRange<int>(0, 2);
+    static constexpr uint32_t kKeys[] = {VK_HOME, VK_INSERT, VK_DELETE, 0x124, 0x41};
+    RecordingEditor editor;
+    editor.currentFrame = Frame();
+    editor.ctrl = in_.ConsumeBool();
+    const int32_t frame = editor.currentFrame;
+    const bool ctrl = editor.ctrl;
+    const int kind = in_.ConsumeIntegralInRange<int>(0, 4);
+    const bool acts = model_.KeysAct();
+    const bool command = acts && kind <= 2;
     const std::vector<uint8_t> before = model_.Entries();
+    const int32_t result = session_.HandleMessage(editor_abi::MsgMainKeyDown, kKeys[kind], editor);
+    if (result != (command ? 1 : 0)) Fail("key %d at %d answered %d", kind, frame, result);
+    if (editor.asked != (command ? 2 : acts ? 1 : 0))
+      Fail("key %d at %d asked the host %d questions", kind, frame, editor.asked);
+    if (!command) return;
     if (kind == 0) {
-      cadence::RestartCycleAt(frame, ctrl);
       model_.RestartCycleAt(frame, ctrl);
     } else {
-      const int32_t step = kind == 1 ? 1 : 4;
-      cadence::ShiftPhasesFrom(frame, step, ctrl);
-      model_.ShiftPhasesFrom(frame, step, ctrl);
+      model_.ShiftPhasesFrom(frame, kind == 1 ? 1 : 4, ctrl);
     }
     // Entries the command reaches hold 0 to 4 afterwards; the others keep their bytes.
-    const cadence::PhaseTable& t = cadence::phaseTable;
-    for (int32_t i = 0; i < t.capacity; ++i) {
+    const cadence::PhaseTable& t = session_.Phases();
+    for (int32_t i = 0; i < t.Capacity(); ++i) {
       const bool reached = ctrl || i >= frame;
       const size_t at = static_cast<size_t>(i);
-      if (reached && t.entries[at] > 4)
-        Fail("command %d at %d ctrl %d left %u in entry %d", kind, frame, ctrl, t.entries[at], i);
-      if (!reached && t.entries[at] != before[at])
+      const uint8_t entry = t.Entries()[at];
+      if (reached && entry > 4)
+        Fail("command %d at %d ctrl %d left %u in entry %d", kind, frame, ctrl, entry, i);
+      if (!reached && entry != before[at])
         Fail("command %d at %d ctrl %d changed entry %d before the frame", kind, frame, ctrl, i);
     }
   }
 
   void Lookup() {
     const int32_t frame = Frame();
-    const int32_t got = cadence::PhaseAt(frame);
+    const int32_t got = session_.Phases().PhaseAt(frame);
     const int32_t want = model_.PhaseAt(frame);
     if (got != want) Fail("PhaseAt(%d) = %d, model %d", frame, got, want);
     const bool stored = frame >= 0 && frame < model_.Capacity();
@@ -280,7 +348,7 @@ class Session {
 
   bool CheckedDecision(int32_t saveIndex, int32_t frame, int32_t rate) {
     RecordingMarks marks(marks_);
-    const bool got = cadence::IsFrameKept(saveIndex, frame, rate, marks);
+    const bool got = session_.IsFrameKept(saveIndex, frame, rate, marks);
     const MarkPattern& pattern = marks_;
     const reference::SaveDecision want =
         model_.IsFrameKept(saveIndex, frame, rate, [&](int32_t f) { return pattern.IsMarked(f); });
@@ -387,7 +455,8 @@ class Session {
     uint8_t* out = outBytes + outShift;
 
     RecordingSources sources(previous, current);
-    cadence::ReconstructFrame({out, width, height, pitch}, frame, swapped, sources);
+    session_.RenderFrame({out, width, height, pitch}, frame, swapped, sources);
+    model_.FrameRendered();
 
     const bool woven = model_.IsWoven(frame);
     const std::vector<std::pair<int32_t, int32_t>> wantAsked =
@@ -419,6 +488,7 @@ class Session {
   }
 
   FuzzedDataProvider& in_;
+  cadence::EditSession session_;
   reference::CadenceModel model_;
   MarkPattern marks_;
 };

@@ -25,12 +25,12 @@ int64_t Clamp(int64_t x, int64_t low, int64_t high) {
 
 int64_t Mod5(int64_t x) { return ((x % kCycle) + kCycle) % kCycle; }
 
-void CadenceModel::Allocate(int64_t maximum) {
+void CadenceModel::Startup(int64_t maximum) {
   entries_.clear();
   if (maximum > 0) entries_.assign(static_cast<size_t>(maximum), 0);
 }
 
-void CadenceModel::Release() { entries_.clear(); }
+void CadenceModel::Shutdown() { entries_.clear(); }
 
 int32_t CadenceModel::Capacity() const { return static_cast<int32_t>(entries_.size()); }
 
@@ -68,12 +68,13 @@ void CadenceModel::ShiftPhasesFrom(int64_t currentFrame, int64_t step, bool ctrl
 
 int32_t CadenceModel::Store(int64_t count, std::vector<uint8_t>* out) const {
   const int64_t n = Clamp(count, 0, Capacity());
-  if (out != nullptr) out->assign(entries_.begin(), entries_.begin() + static_cast<std::ptrdiff_t>(n));
+  if (out != nullptr)
+    out->assign(entries_.begin(), entries_.begin() + static_cast<std::ptrdiff_t>(n));
   return static_cast<int32_t>(n);
 }
 
-void CadenceModel::Restore(const uint8_t* block, uint64_t length) {
-  inUse_ = true;
+void CadenceModel::RestoreProject(const uint8_t* block, uint64_t length) {
+  edit_ = State::kInUse;
   if (block == nullptr) return;
   for (size_t i = 0; i < entries_.size() && i < length; ++i) entries_[i] = block[i];
 }

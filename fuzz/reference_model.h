@@ -31,14 +31,28 @@ struct SaveDecision {
 
 class CadenceModel {
  public:
+  // The plug-in's edit session, state for state: the table and how far the editor has got
+  // with the edit. Start-up and shut-down make and drop the table and leave the edit alone.
+  enum class State { kNoTable, kNotShown, kInUse, kClosed };
+
   // Start-up with the host's maximum; any earlier table is dropped.
-  void Allocate(int64_t maximum);
-  void Release();
+  void Startup(int64_t maximum);
+  void Shutdown();
+  // A new edit: the default pattern; the edit's state stays.
+  void OpenEdit() { Reset(); }
+  // A frame shown or the project's phases brought back: the table is the open edit's.
+  void FrameRendered() { edit_ = State::kInUse; }
+  // Project load: the edit in use, then the block (null block: no bytes).
+  void RestoreProject(const uint8_t* block, uint64_t length);
+  void CloseEdit() { edit_ = State::kClosed; }
+
+  State Current() const { return entries_.empty() ? State::kNoTable : edit_; }
+  bool KeysAct() const { return edit_ == State::kInUse; }
+  bool HasPhasesToStore() const { return edit_ == State::kInUse; }
+  bool TitleShowsPhase() const { return edit_ == State::kInUse; }
 
   int32_t Capacity() const;
   const std::vector<uint8_t>& Entries() const { return entries_; }
-  bool InUse() const { return inUse_; }
-  void SetInUse(bool inUse) { inUse_ = inUse; }
 
   int32_t PhaseAt(int64_t frame) const;
   void Reset();
@@ -47,8 +61,6 @@ class CadenceModel {
 
   // Bytes a save of `count` frames writes; `out` receives them when not null.
   int32_t Store(int64_t count, std::vector<uint8_t>* out) const;
-  // Project load: sets the in-use flag, then takes the block (null block: no bytes).
-  void Restore(const uint8_t* block, uint64_t length);
 
   // Which row of which picture fills output row `row`, and whether the previous picture is
   // fetched at all.
@@ -60,7 +72,7 @@ class CadenceModel {
 
  private:
   std::vector<uint8_t> entries_;
-  bool inUse_ = false;
+  State edit_ = State::kNotShown;  // the table's presence is entries_'s own
 };
 
 // x modulo 5 into 0..4 for any sign.

@@ -19,8 +19,8 @@
 #include <string>
 #include <vector>
 
+#include "abi/editor_abi.h"
 #include "fake_editor.h"
-#include "host/host_abi.h"
 #include "reference_model.h"
 #include "session_backend.h"
 
@@ -86,18 +86,19 @@ class Session {
     editor.markBits = random_.Next();
     edit_ = 0x5E000000u | static_cast<uint32_t>(seed_ & 0xFFFF);
     Enter("close", 0);
-    Message(host::MsgEditClosed, 0);
+    Message(editor_abi::MsgEditClosed, 0);
+    model_.CloseEdit();
     Start();
     for (int step = 1; step <= steps_ && ok_; ++step) {
       ++tally.steps;
-      if (model_.InUse()) ++tally.stepsInUse;
+      if (model_.KeysAct()) ++tally.stepsInUse;
       Step(step);
       if (ok_) CheckWholeTable();
     }
     if (ok_) {
       Enter("shutdown", steps_ + 1);
       Expect(Checked(backend_.Shutdown()) == 1, "Shutdown did not answer 1");
-      model_.Release();
+      model_.Shutdown();
     }
     return ok_;
   }
@@ -165,7 +166,7 @@ class Session {
     editor.maxFrames = maximum;
     Expect(Checked(backend_.Startup()) == 1, "Startup(%d) did not answer 1", maximum);
     ExpectCalls({{Service::kSystemInfo, 0, 0, 0}}, "Startup");
-    model_.Allocate(maximum == kUnobtainable ? 0 : maximum);
+    model_.Startup(maximum == kUnobtainable ? 0 : maximum);
   }
 
   void Step(int step) {
@@ -187,14 +188,14 @@ class Session {
     Expect(Checked(backend_.Shutdown()) == 1, "Shutdown did not answer 1");
     if (random_.Chance(20))
       Expect(Checked(backend_.Shutdown()) == 1, "second Shutdown did not answer 1");
-    model_.Release();
+    model_.Shutdown();
     if (random_.Chance(60)) Start();
   }
 
   // The project block of the whole table equals the model's; only while the table is in use,
   // since a save is refused otherwise.
   void CheckWholeTable() {
-    if (!model_.InUse()) return;
+    if (!model_.HasPhasesToStore()) return;
     Enter("table check", position.step);
     std::vector<uint8_t> want;
     const int32_t length = model_.Store(model_.Capacity(), &want);
@@ -276,7 +277,7 @@ class Session {
 
     RenderWork work;
     work.flags =
-        (random_.Word() & ~host::kFieldOrderSwapped) | (swapped ? host::kFieldOrderSwapped : 0);
+        (random_.Word() & ~editor_abi::kFieldOrderSwapped) | (swapped ? editor_abi::kFieldOrderSwapped : 0);
     work.output = out;
     work.width = width;
     work.height = height;
@@ -285,7 +286,7 @@ class Session {
     work.edit = edit_;
     work.fill = 0x5C;
     Expect(Checked(backend_.RenderFrame(work)) == 1, "RenderFrame did not answer 1");
-    model_.SetInUse(true);
+    model_.FrameRendered();
 
     std::vector<ServiceCall> want;
     if (model_.IsWoven(frame)) want.push_back({Service::kSourceImage, edit_, frame, -1});
@@ -362,8 +363,8 @@ class Session {
     const int32_t frame = Frame();
     editor.currentFrame = frame;
 
-    const uint32_t result = Message(host::MsgMainKeyDown, key);
-    if (!model_.InUse()) {
+    const uint32_t result = Message(editor_abi::MsgMainKeyDown, key);
+    if (!model_.KeysAct()) {
       Expect(result == 0, "key 0x%x with the table out of use answered %u", key, result);
       return ExpectCalls({}, "a key with the table out of use");
     }
@@ -387,27 +388,27 @@ class Session {
     switch (random_.Int(0, 4)) {
       case 0:
         message = WM_COMMAND;
-        if (random_.Chance(70)) wParam = (wParam & 0xFFFF0000u) | host::ResetButtonId;
-        if ((wParam & 0xFFFF) == host::ResetButtonId) {
+        if (random_.Chance(70)) wParam = (wParam & 0xFFFF0000u) | editor_abi::ResetButtonId;
+        if ((wParam & 0xFFFF) == editor_abi::ResetButtonId) {
           model_.Reset();
           want = 1;
         }
         break;
       case 1:
-        message = host::MsgEditOpened;
-        model_.Reset();
+        message = editor_abi::MsgEditOpened;
+        model_.OpenEdit();
         break;
       case 2:
-        message = host::MsgEditClosed;
-        model_.SetInUse(false);
+        message = editor_abi::MsgEditClosed;
+        model_.CloseEdit();
         break;
       default:
         message = random_.Chance(70)
                       ? kOthers[random_.Range(0, static_cast<int64_t>(std::size(kOthers)) - 1)]
                       : random_.Word();
         if (message == WM_COMMAND ||
-            (message >= host::MsgEditOpened && message <= host::MsgEditClosed) ||
-            message == host::MsgMainKeyDown)
+            (message >= editor_abi::MsgEditOpened && message <= editor_abi::MsgEditClosed) ||
+            message == editor_abi::MsgMainKeyDown)
           message = 0;
         break;
     }
@@ -421,7 +422,7 @@ class Session {
       const uint32_t length = random_.Chance(50) ? 0 : random_.Word();
       Expect(Checked(backend_.RestoreProjectData(edit_, nullptr, length)) == 1,
              "RestoreProjectData(null, %u) did not answer 1", length);
-      model_.Restore(nullptr, length);
+      model_.RestoreProject(nullptr, length);
       return ExpectCalls({}, "RestoreProjectData");
     }
     const int64_t capacity = model_.Capacity();
@@ -436,7 +437,7 @@ class Session {
     Expect(Checked(backend_.RestoreProjectData(edit_, block->data(),
                                                static_cast<uint32_t>(length))) == 1,
            "RestoreProjectData(%" PRId64 " bytes) did not answer 1", length);
-    model_.Restore(block->data(), static_cast<uint64_t>(length));
+    model_.RestoreProject(block->data(), static_cast<uint64_t>(length));
     ExpectCalls({}, "RestoreProjectData");
   }
 
@@ -458,7 +459,7 @@ class Session {
 
     const int32_t result =
         Checked(backend_.StoreProjectData(edit_, withBuffer ? block->data() : nullptr, lengthOut));
-    if (!model_.InUse()) {
+    if (!model_.HasPhasesToStore()) {
       Expect(result == 0, "StoreProjectData with the table out of use answered %d", result);
       Expect(*lengthOut == untouched, "StoreProjectData out of use wrote the length");
       return ExpectCalls({}, "StoreProjectData out of use");
@@ -489,7 +490,8 @@ class Session {
            "AppendTitleStatus did not answer 1");
     ExpectCalls({}, "AppendTitleStatus");
     std::string want = text;
-    if (model_.InUse()) want += " \x8E\xFC\x8A\xFA:" + std::to_string(model_.PhaseAt(frame));
+    if (model_.TitleShowsPhase())
+      want += " \x8E\xFC\x8A\xFA:" + std::to_string(model_.PhaseAt(frame));
     want.push_back('\0');
     const std::string got(reinterpret_cast<const char*>(title->data()), want.size());
     Expect(got == want, "title at frame %d ends \"%s\", expected \"%s\"", frame,

@@ -15,9 +15,9 @@
 #include <cstring>
 #include <memory>
 
+#include "abi/editor_abi.h"
 #include "fake_editor.h"
 #include "guarded_pages.h"
-#include "host/host_abi.h"
 #include "session_backend.h"
 
 namespace sessions {
@@ -39,36 +39,36 @@ LONG CALLBACK OnFault(EXCEPTION_POINTERS* info) {
   ExitProcess(2);
 }
 
-uint32_t EditOf(host::EditHandle edit) {
+uint32_t EditOf(editor_abi::EditHandle edit) {
   return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(edit));
 }
-host::EditHandle HandleOf(uint32_t edit) {
-  return reinterpret_cast<host::EditHandle>(static_cast<uintptr_t>(edit));
+editor_abi::EditHandle HandleOf(uint32_t edit) {
+  return reinterpret_cast<editor_abi::EditHandle>(static_cast<uintptr_t>(edit));
 }
 
-int32_t VELBRIN_CDECL CurrentFrameService(host::EditHandle edit) {
+int32_t VELBRIN_CDECL CurrentFrameService(editor_abi::EditHandle edit) {
   return FetchCurrentFrame(EditOf(edit));
 }
-int32_t VELBRIN_CDECL FrameCountService(host::EditHandle edit) {
+int32_t VELBRIN_CDECL FrameCountService(editor_abi::EditHandle edit) {
   return FetchFrameCount(EditOf(edit));
 }
-int32_t VELBRIN_CDECL FrameStatusService(host::EditHandle edit, int32_t frame,
-                                         host::FrameStatusRecord* status) {
+int32_t VELBRIN_CDECL FrameStatusService(editor_abi::EditHandle edit, int32_t frame,
+                                         editor_abi::FrameStatusRecord* status) {
   FetchFrameStatus(EditOf(edit), frame, reinterpret_cast<uint8_t*>(status));
   return 1;
 }
-int32_t VELBRIN_CDECL SystemInfoService(host::EditHandle edit, host::SystemInfoRecord* info) {
+int32_t VELBRIN_CDECL SystemInfoService(editor_abi::EditHandle edit, editor_abi::SystemInfoRecord* info) {
   FetchSystemInfo(EditOf(edit), reinterpret_cast<uint8_t*>(info));
   return 1;
 }
-const uint8_t* VELBRIN_CDECL SourceImageService(host::EditHandle edit, int32_t frame,
+const uint8_t* VELBRIN_CDECL SourceImageService(editor_abi::EditHandle edit, int32_t frame,
                                                 int32_t offset) {
   return FetchSourceImage(EditOf(edit), frame, offset);
 }
 
 // Slots the plug-in has no business with are null.
-host::HostServiceTable MakeServices() {
-  host::HostServiceTable services{};
+editor_abi::HostServiceTable MakeServices() {
+  editor_abi::HostServiceTable services{};
   services.fetchCurrentFrame = CurrentFrameService;
   services.fetchFrameCount = FrameCountService;
   services.fetchFrameStatus = FrameStatusService;
@@ -76,7 +76,7 @@ host::HostServiceTable MakeServices() {
   services.fetchSourceImage = SourceImageService;
   return services;
 }
-const host::HostServiceTable services = MakeServices();
+const editor_abi::HostServiceTable services = MakeServices();
 
 class GuardedMemory final : public EditorMemory {
  public:
@@ -96,7 +96,7 @@ class GuardedMemory final : public EditorMemory {
 
 class WineBackend final : public Backend {
  public:
-  explicit WineBackend(const host::FilterTable& table) : plugin_(table), record_(table) {
+  explicit WineBackend(const editor_abi::FilterTable& table) : plugin_(table), record_(table) {
     record_.hostServices = &services;
   }
 
@@ -106,7 +106,7 @@ class WineBackend final : public Backend {
   int32_t Startup() override { return plugin_.startup(&record_); }
   int32_t Shutdown() override { return plugin_.shutdown(&record_); }
   int32_t RenderFrame(const RenderWork& work) override {
-    host::ProcessingRecord record;
+    editor_abi::ProcessingRecord record;
     std::memset(static_cast<void*>(&record), work.fill, sizeof record);
     record.flags = work.flags;
     record.output = work.output;
@@ -144,8 +144,8 @@ class WineBackend final : public Backend {
   std::string TakeProblems() override { return {}; }
 
  private:
-  const host::FilterTable plugin_;  // the plug-in's table, for its callbacks
-  host::FilterTable record_;        // the editor's copy, with its services filled in
+  const editor_abi::FilterTable plugin_;  // the plug-in's table, for its callbacks
+  editor_abi::FilterTable record_;        // the editor's copy, with its services filled in
 };
 
 }  // namespace
@@ -161,7 +161,7 @@ int main(int argc, char** argv) {
                  static_cast<unsigned long>(GetLastError()));
     return 3;
   }
-  const auto get = reinterpret_cast<host::GetFilterTableProc>(
+  const auto get = reinterpret_cast<editor_abi::GetFilterTableProc>(
       reinterpret_cast<void*>(GetProcAddress(module, "GetFilterTable")));
   if (get == nullptr || get() == nullptr) {
     std::fprintf(stderr, "wine_sessions: %s has no filter table\n", options.plugin);

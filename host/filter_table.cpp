@@ -1,5 +1,5 @@
+#include "abi/editor_abi.h"
 #include "host/callbacks.h"
-#include "host/host_abi.h"
 
 namespace host {
 namespace {
@@ -34,8 +34,8 @@ const char* checkLabels[] = {kResetLabel};
 int32_t checkDefaults[] = {-1};
 
 // Writable like the editor expects, though the plug-in itself never touches it again.
-constinit FilterTable filterTable = {
-    .flags = kFilterFlags,
+constinit editor_abi::FilterTable filterTable = {
+    .flags = editor_abi::kFilterFlags,
     .unused4 = {},
     .name = kName,
     .unused16 = {},
@@ -62,4 +62,4 @@ constinit FilterTable filterTable = {
 }  // namespace
 }  // namespace host
 
-extern "C" host::FilterTable* VELBRIN_CDECL GetFilterTable() { return &host::filterTable; }
+extern "C" editor_abi::FilterTable* VELBRIN_CDECL GetFilterTable() { return &host::filterTable; }

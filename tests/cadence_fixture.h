@@ -1,11 +1,10 @@
-// What every cadence test shares: the module's one table is released and unused around each
-// test, and a table can be loaded with exact entries and read back.
+// What every cadence test shares: a table of its own, released around each test, that can be
+// loaded with exact entries and read back.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -15,41 +14,37 @@ namespace cadence::test {
 
 using Entries = std::vector<uint8_t>;
 
-// Entry i = i mod 5, as ResetPhases leaves a table of `count` entries.
+// Entry i = i mod 5, as Reset leaves a table of `count` entries.
 inline Entries DefaultPattern(int32_t count) {
   Entries entries;
   for (int32_t i = 0; i < count; ++i) entries.push_back(static_cast<uint8_t>(i % 5));
   return entries;
 }
 
-// A table of exactly these entries; tableInUse is left as it is.
-inline void LoadTable(const Entries& entries) {
-  AllocatePhases(static_cast<int32_t>(entries.size()));
-  if (!entries.empty()) std::memcpy(phaseTable.entries, entries.data(), entries.size());
+// A table of exactly these entries, brought in as a project block of its full length.
+inline void LoadTable(PhaseTable& table, const Entries& entries) {
+  table.Allocate(static_cast<int32_t>(entries.size()));
+  table.Restore(entries.data(), static_cast<uint32_t>(entries.size()));
 }
 
-inline Entries TableEntries() {
-  if (phaseTable.capacity <= 0) return {};
-  return Entries(phaseTable.entries, phaseTable.entries + phaseTable.capacity);
+inline Entries TableEntries(const PhaseTable& table) {
+  if (table.Capacity() <= 0) return {};
+  return Entries(table.Entries(), table.Entries() + table.Capacity());
 }
 
-inline void ClearModuleState() {
-  ReleasePhases();
-  tableInUse = 0;
-}
-
-// The table and its flag are module state: each test starts from the state at load and
-// leaves nothing behind for the next.
+// The table owns storage it gives back only when told, as the plug-in's does; each test
+// starts with no table and gives its own back.
 template <typename Base>
-class FreshModuleState : public Base {
+class WithTable : public Base {
  protected:
-  void SetUp() override { ClearModuleState(); }
-  void TearDown() override { ClearModuleState(); }
+  void TearDown() override { table.Release(); }
+
+  PhaseTable table;
 };
 
-using CadenceTest = FreshModuleState<::testing::Test>;
+using CadenceTest = WithTable<::testing::Test>;
 template <typename Param>
-using CadenceTestWithParam = FreshModuleState<::testing::TestWithParam<Param>>;
+using CadenceTestWithParam = WithTable<::testing::TestWithParam<Param>>;
 
 // Test names in ctest come from each row's `name`.
 struct RowName {

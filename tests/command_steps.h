@@ -17,25 +17,25 @@ struct Step {
   bool ctrlHeld;
 };
 
-inline void Run(const Step& step) {
+inline void Run(PhaseTable& table, const Step& step) {
   switch (step.key) {
     case Key::kHome:
-      RestartCycleAt(step.currentFrame, step.ctrlHeld);
+      RestartCycleAt(table, step.currentFrame, step.ctrlHeld);
       break;
     case Key::kInsert:
-      ShiftPhasesFrom(step.currentFrame, 1, step.ctrlHeld);
+      ShiftPhasesFrom(table, step.currentFrame, 1, step.ctrlHeld);
       break;
     case Key::kDelete:
-      ShiftPhasesFrom(step.currentFrame, 4, step.ctrlHeld);
+      ShiftPhasesFrom(table, step.currentFrame, 4, step.ctrlHeld);
       break;
     case Key::kResetAll:
-      ResetPhases();
+      table.Reset();
       break;
   }
 }
 
-inline void RunAll(const std::vector<Step>& steps) {
-  for (const Step& step : steps) Run(step);
+inline void RunAll(PhaseTable& table, const std::vector<Step>& steps) {
+  for (const Step& step : steps) Run(table, step);
 }
 
 }  // namespace cadence::test

@@ -58,9 +58,9 @@ TEST_P(WeaveTest, TakesEachRowFromPreviousOrCurrentPicture) {
   const PhaseCase& c = std::get<0>(GetParam());
   const Layout& layout = std::get<1>(GetParam());
   constexpr int32_t kFrame = 6;
-  Entries table = DefaultPattern(8);
-  table[kFrame] = c.phase;
-  LoadTable(table);
+  Entries entries = DefaultPattern(8);
+  entries[kFrame] = c.phase;
+  LoadTable(table, entries);
   RecordingSources sources;
   sources.Add(kFrame - 1, MakePicture(layout, 0x10));
   sources.Add(kFrame, MakePicture(layout, 0x60));
@@ -68,7 +68,7 @@ TEST_P(WeaveTest, TakesEachRowFromPreviousOrCurrentPicture) {
   const Picture current = MakePicture(layout, 0x60);
   Picture out = BlankOutput(layout);
 
-  ReconstructFrame(ImageOf(out, layout), kFrame, c.fieldOrderSwapped, sources);
+  ReconstructFrame(table, ImageOf(out, layout), kFrame, c.fieldOrderSwapped, sources);
 
   if (c.woven)
     EXPECT_THAT(sources.requests, ElementsAre(Request{kFrame, -1}, Request{kFrame, 0}));
@@ -94,14 +94,14 @@ class ReconstructFrameTest : public test::CadenceTest {};
 
 TEST_F(ReconstructFrameTest, FrameZeroOfDefaultPatternWeavesPictureBeforeIt) {
   const Layout layout = {"", 2, 3, 3};
-  AllocatePhases(12);
-  ResetPhases();
+  table.Allocate(12);
+  table.Reset();
   RecordingSources sources;
   sources.Add(-1, MakePicture(layout, 0x10));
   sources.Add(0, MakePicture(layout, 0x60));
   Picture out = BlankOutput(layout);
 
-  ReconstructFrame(ImageOf(out, layout), 0, false, sources);
+  ReconstructFrame(table, ImageOf(out, layout), 0, false, sources);
 
   EXPECT_THAT(sources.requests, ElementsAre(Request{0, -1}, Request{0, 0}));
   const Picture previous = MakePicture(layout, 0x10);
@@ -114,7 +114,7 @@ TEST_F(ReconstructFrameTest, FrameZeroOfDefaultPatternWeavesPictureBeforeIt) {
 TEST_F(ReconstructFrameTest, FramesPastTableTakeExtrapolatedPhase) {
   // A last entry of 3 gives frames 5 to 9 the phases 4 0 1 2 3.
   const Layout layout = {"", 1, 2, 1};
-  LoadTable({0, 0, 0, 0, 3});
+  LoadTable(table, {0, 0, 0, 0, 3});
   const struct {
     int32_t frame;
     bool woven;
@@ -125,7 +125,7 @@ TEST_F(ReconstructFrameTest, FramesPastTableTakeExtrapolatedPhase) {
     sources.Add(row.frame - 1, MakePicture(layout, 0x10));
     sources.Add(row.frame, MakePicture(layout, 0x60));
     Picture out = BlankOutput(layout);
-    ReconstructFrame(ImageOf(out, layout), row.frame, false, sources);
+    ReconstructFrame(table, ImageOf(out, layout), row.frame, false, sources);
     if (row.woven)
       EXPECT_THAT(sources.requests, ElementsAre(Request{row.frame, -1}, Request{row.frame, 0}));
     else
@@ -151,8 +151,8 @@ TEST_P(PulldownTest, EveryOutputFrameShowsOneFilmPicture) {
     Film second;
     Film shown;
   } group[] = {{P, P, P}, {A, P, P}, {B, A, A}, {B, B, B}, {C, C, C}, {D, D, D}, {E, D, D}};
-  AllocatePhases(12);  // k = 2 reaches past the end of the table
-  ResetPhases();
+  table.Allocate(12);  // k = 2 reaches past the end of the table
+  table.Reset();
 
   for (const int32_t k : {1, 2}) {
     RecordingSources sources;
@@ -167,7 +167,7 @@ TEST_P(PulldownTest, EveryOutputFrameShowsOneFilmPicture) {
       const int32_t frame = 5 * k - 1 + i;
       SCOPED_TRACE(frame);
       Picture out = BlankOutput(layout);
-      ReconstructFrame(ImageOf(out, layout), frame, swapped, sources);
+      ReconstructFrame(table, ImageOf(out, layout), frame, swapped, sources);
       const Picture& shown = film[static_cast<size_t>(group[i].shown)];
       EXPECT_EQ(out, ExpectedOutput(layout, [&](int32_t) -> const Picture& { return shown; }));
     }

@@ -67,10 +67,10 @@ class OutOfRangePhaseAtTest : public test::CadenceTestWithParam<PhaseAtCase> {};
 TEST_P(OutOfRangePhaseAtTest, ContinuesCycle) {
   const PhaseAtCase& c = GetParam();
   if (c.table.empty())
-    AllocatePhases(c.capacity);
+    table.Allocate(c.capacity);
   else
-    LoadTable(c.table);
-  EXPECT_EQ(PhaseAt(c.frame), c.phase);
+    LoadTable(table, c.table);
+  EXPECT_EQ(table.PhaseAt(c.frame), c.phase);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, OutOfRangePhaseAtTest, ::testing::ValuesIn(kPhaseAtCases),
@@ -81,50 +81,47 @@ class OutOfRangeTest : public test::CadenceTest {};
 TEST_F(OutOfRangeTest, NoStorageWhenCapacityNotPositive) {
   for (const int32_t capacity : {0, -5, kMin}) {
     SCOPED_TRACE(capacity);
-    AllocatePhases(capacity);
-    EXPECT_EQ(phaseTable.capacity, 0);
-    EXPECT_EQ(phaseTable.entries, nullptr);
-    ResetPhases();
+    table.Allocate(capacity);
+    EXPECT_EQ(table.Capacity(), 0);
+    EXPECT_EQ(table.Entries(), nullptr);
+    table.Reset();
     uint8_t block[3] = {1, 2, 3};
-    RestorePhases(block, 3);
-    EXPECT_EQ(StorePhases(3, block), 0);
+    table.Restore(block, 3);
+    EXPECT_EQ(table.Store(3, block), 0);
     EXPECT_THAT(block, ElementsAre(1, 2, 3));
   }
 }
 
 // The first storage goes back; the leak checker of the sanitizer build would report it.
 TEST_F(OutOfRangeTest, SecondAllocateGivesFirstStorageBack) {
-  AllocatePhases(100);
-  ResetPhases();
-  AllocatePhases(50);
-  EXPECT_EQ(phaseTable.capacity, 50);
-  EXPECT_THAT(TableEntries(), Each(0));
-  AllocatePhases(0);
-  EXPECT_EQ(phaseTable.entries, nullptr);
+  table.Allocate(100);
+  table.Reset();
+  table.Allocate(50);
+  EXPECT_EQ(table.Capacity(), 50);
+  EXPECT_THAT(TableEntries(table), Each(0));
+  table.Allocate(0);
+  EXPECT_EQ(table.Entries(), nullptr);
 }
 
 // The table is exactly `capacity` heap bytes, so a write past it is a heap overflow.
 TEST_F(OutOfRangeTest, RestoreDropsBytesPastTable) {
-  LoadTable(DefaultPattern(4));
+  LoadTable(table, DefaultPattern(4));
   const std::vector<uint8_t> block(8, 9);
-  RestorePhases(block.data(), static_cast<uint32_t>(block.size()));
-  EXPECT_THAT(TableEntries(), ElementsAre(9, 9, 9, 9));
-  EXPECT_EQ(tableInUse, 1);
+  table.Restore(block.data(), static_cast<uint32_t>(block.size()));
+  EXPECT_THAT(TableEntries(table), ElementsAre(9, 9, 9, 9));
 
-  tableInUse = 0;
-  RestorePhases(block.data(), std::numeric_limits<uint32_t>::max());
-  EXPECT_EQ(tableInUse, 1);
+  table.Restore(block.data(), std::numeric_limits<uint32_t>::max());
+  EXPECT_THAT(TableEntries(table), ElementsAre(9, 9, 9, 9));
 }
 
 TEST_F(OutOfRangeTest, NullBlockRestoresNothing) {
-  LoadTable(DefaultPattern(5));
-  RestorePhases(nullptr, 5);
-  EXPECT_THAT(TableEntries(), ElementsAreArray(DefaultPattern(5)));
-  EXPECT_EQ(tableInUse, 1);
+  LoadTable(table, DefaultPattern(5));
+  table.Restore(nullptr, 5);
+  EXPECT_THAT(TableEntries(table), ElementsAreArray(DefaultPattern(5)));
 }
 
 TEST_F(OutOfRangeTest, StoreNeverLongerThanTable) {
-  LoadTable(DefaultPattern(4));
+  LoadTable(table, DefaultPattern(4));
   const struct {
     int32_t count;
     int32_t length;
@@ -132,7 +129,7 @@ TEST_F(OutOfRangeTest, StoreNeverLongerThanTable) {
   for (const auto& row : rows) {
     SCOPED_TRACE(row.count);
     std::vector<uint8_t> buffer(12, 0xEE);
-    EXPECT_EQ(StorePhases(row.count, buffer.data()), row.length);
+    EXPECT_EQ(table.Store(row.count, buffer.data()), row.length);
     Entries expected = DefaultPattern(row.length);
     expected.resize(buffer.size(), 0xEE);
     EXPECT_THAT(buffer, ElementsAreArray(expected));
@@ -171,9 +168,9 @@ const CommandCase kCommandCases[] = {
 class OutOfRangeCommandTest : public test::CadenceTestWithParam<CommandCase> {};
 
 TEST_P(OutOfRangeCommandTest, RewritesOnlyTable) {
-  LoadTable(kDefault12);
-  test::Run(GetParam().step);
-  EXPECT_THAT(TableEntries(), ElementsAreArray(GetParam().after));
+  LoadTable(table, kDefault12);
+  test::Run(table, GetParam().step);
+  EXPECT_THAT(TableEntries(table), ElementsAreArray(GetParam().after));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, OutOfRangeCommandTest, ::testing::ValuesIn(kCommandCases),
@@ -185,7 +182,7 @@ TEST_F(OutOfRangeTest, NoPictureSizeCopiesNothing) {
   using test::Layout;
   using Request = test::RecordingSources::Request;
   const Layout layouts[] = {{"", -1, 3, 2}, {"", kMin, 2, 2}, {"", 2, -3, 2}, {"", 2, kMin, 2}};
-  LoadTable({0, 1, 2, 3, 4});
+  LoadTable(table, {0, 1, 2, 3, 4});
   for (const Layout& layout : layouts) {
     for (const int32_t frame : {1, 2}) {
       SCOPED_TRACE(::testing::Message()
@@ -194,7 +191,7 @@ TEST_F(OutOfRangeTest, NoPictureSizeCopiesNothing) {
       sources.Add(frame - 1, test::MakePicture(layout, 0x10));
       sources.Add(frame, test::MakePicture(layout, 0x60));
       test::Picture out = test::BlankOutput(layout);
-      ReconstructFrame(test::ImageOf(out, layout), frame, false, sources);
+      ReconstructFrame(table, test::ImageOf(out, layout), frame, false, sources);
       EXPECT_THAT(out, Each(test::kCanary));
       if (frame == 1)
         EXPECT_THAT(sources.requests, ElementsAre(Request{1, -1}, Request{1, 0}));
@@ -208,7 +205,7 @@ TEST_F(OutOfRangeTest, NoPictureSizeCopiesNothing) {
 // as it was, a missing previous one turns a woven frame into the current picture.
 TEST_F(OutOfRangeTest, MissingSourcePictureIsNeverRead) {
   const test::Layout layout = {"", 3, 5, 4};
-  LoadTable({0, 1, 2, 3, 4});
+  LoadTable(table, {0, 1, 2, 3, 4});
   const test::Picture current = test::MakePicture(layout, 0x60);
   for (const bool swapped : {false, true}) {
     for (const int32_t frame : {1, 2}) {
@@ -216,12 +213,12 @@ TEST_F(OutOfRangeTest, MissingSourcePictureIsNeverRead) {
       test::RecordingSources noCurrent;
       noCurrent.Add(frame - 1, test::MakePicture(layout, 0x10));
       test::Picture out = test::BlankOutput(layout);
-      ReconstructFrame(test::ImageOf(out, layout), frame, swapped, noCurrent);
+      ReconstructFrame(table, test::ImageOf(out, layout), frame, swapped, noCurrent);
       EXPECT_THAT(out, Each(test::kCanary));
 
       test::RecordingSources noPrevious;
       noPrevious.Add(frame, current);
-      ReconstructFrame(test::ImageOf(out, layout), frame, swapped, noPrevious);
+      ReconstructFrame(table, test::ImageOf(out, layout), frame, swapped, noPrevious);
       EXPECT_EQ(out, test::ExpectedOutput(
                          layout, [&](int32_t) -> const test::Picture& { return current; }));
     }
@@ -259,9 +256,9 @@ class OutOfRangeDecisionTest : public test::CadenceTestWithParam<DecisionCase> {
 
 TEST_P(OutOfRangeDecisionTest, AsksAboutWrappedGroup) {
   const DecisionCase& c = GetParam();
-  LoadTable(kDefault12);
+  LoadTable(table, kDefault12);
   test::RecordingMarks marks;
-  EXPECT_EQ(IsFrameKept(c.saveIndex, c.frame, c.targetRate, marks), c.kept);
+  EXPECT_EQ(IsFrameKept(table, c.saveIndex, c.frame, c.targetRate, marks), c.kept);
   EXPECT_THAT(marks.queries, ElementsAreArray(c.queries));
 }
 

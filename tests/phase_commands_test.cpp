@@ -108,11 +108,9 @@ class CommandTest : public test::CadenceTestWithParam<CommandCase> {};
 
 TEST_P(CommandTest, RewritesTable) {
   const CommandCase& c = GetParam();
-  LoadTable(c.before);
-  tableInUse = 1;
-  test::RunAll(c.steps);
-  EXPECT_THAT(TableEntries(), ElementsAreArray(c.after));
-  EXPECT_EQ(tableInUse, 1);
+  LoadTable(table, c.before);
+  test::RunAll(table, c.steps);
+  EXPECT_THAT(TableEntries(table), ElementsAreArray(c.after));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, CommandTest, ::testing::ValuesIn(kCommandCases), test::RowName());
@@ -120,12 +118,12 @@ INSTANTIATE_TEST_SUITE_P(Cases, CommandTest, ::testing::ValuesIn(kCommandCases),
 class PhaseCommandsTest : public test::CadenceTest {};
 
 TEST_F(PhaseCommandsTest, EmptyTableTakesEveryCommand) {
-  AllocatePhases(0);
+  table.Allocate(0);
   for (const Key key : {Key::kHome, Key::kInsert, Key::kDelete, Key::kResetAll})
     for (const bool ctrl : {false, true})
-      for (const int32_t frame : {0, 1, 7}) test::Run({key, frame, ctrl});
-  EXPECT_EQ(phaseTable.capacity, 0);
-  EXPECT_EQ(phaseTable.entries, nullptr);
+      for (const int32_t frame : {0, 1, 7}) test::Run(table, {key, frame, ctrl});
+  EXPECT_EQ(table.Capacity(), 0);
+  EXPECT_EQ(table.Entries(), nullptr);
 }
 
 }  // namespace

@@ -49,8 +49,8 @@ const PhaseAtCase kPhaseAtCases[] = {
 class PhaseAtTest : public test::CadenceTestWithParam<PhaseAtCase> {};
 
 TEST_P(PhaseAtTest, GivesStoredOrExtrapolatedPhase) {
-  LoadTable(GetParam().table);
-  EXPECT_EQ(PhaseAt(GetParam().frame), GetParam().phase);
+  LoadTable(table, GetParam().table);
+  EXPECT_EQ(table.PhaseAt(GetParam().frame), GetParam().phase);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, PhaseAtTest, ::testing::ValuesIn(kPhaseAtCases), test::RowName());
@@ -58,32 +58,25 @@ INSTANTIATE_TEST_SUITE_P(Cases, PhaseAtTest, ::testing::ValuesIn(kPhaseAtCases),
 class PhaseTableTest : public test::CadenceTest {};
 
 TEST_F(PhaseTableTest, DefaultPatternIsFrameModFiveInsideAndPastTable) {
-  AllocatePhases(12);
-  ResetPhases();
-  EXPECT_THAT(TableEntries(), ElementsAreArray(DefaultPattern(12)));
+  table.Allocate(12);
+  table.Reset();
+  EXPECT_THAT(TableEntries(table), ElementsAreArray(DefaultPattern(12)));
   for (int32_t frame = 0; frame < 100; ++frame) {
     SCOPED_TRACE(frame);
-    EXPECT_EQ(PhaseAt(frame), frame % 5);
+    EXPECT_EQ(table.PhaseAt(frame), frame % 5);
   }
 }
 
-TEST_F(PhaseTableTest, AllocateGivesZeroedTableAndLeavesFlag) {
-  tableInUse = 1;
-  AllocatePhases(12);
-  EXPECT_EQ(phaseTable.capacity, 12);
-  EXPECT_THAT(TableEntries(), Each(0));
-  EXPECT_EQ(tableInUse, 1);
+TEST_F(PhaseTableTest, AllocateGivesZeroedTable) {
+  table.Allocate(12);
+  EXPECT_EQ(table.Capacity(), 12);
+  EXPECT_THAT(TableEntries(table), Each(0));
 }
 
-TEST_F(PhaseTableTest, ResetRewritesEveryEntryAndLeavesFlag) {
-  for (const int32_t flag : {0, 1}) {
-    SCOPED_TRACE(flag);
-    LoadTable({9, 255, 7, 0, 0, 3, 1});
-    tableInUse = flag;
-    ResetPhases();
-    EXPECT_THAT(TableEntries(), ElementsAreArray(DefaultPattern(7)));
-    EXPECT_EQ(tableInUse, flag);
-  }
+TEST_F(PhaseTableTest, ResetRewritesEveryEntry) {
+  LoadTable(table, {9, 255, 7, 0, 0, 3, 1});
+  table.Reset();
+  EXPECT_THAT(TableEntries(table), ElementsAreArray(DefaultPattern(7)));
 }
 
 // StorePhases into a buffer longer than the block, filled with a canary.
@@ -108,17 +101,16 @@ class StorePhasesTest : public test::CadenceTestWithParam<StoreCase> {};
 
 TEST_P(StorePhasesTest, WritesFirstEntriesAndNothingMore) {
   const StoreCase& c = GetParam();
-  LoadTable(c.table);
-  tableInUse = 1;
+  LoadTable(table, c.table);
   constexpr uint8_t kCanary = 0xEE;
   std::vector<uint8_t> buffer(16, kCanary);
 
-  EXPECT_EQ(StorePhases(c.count, c.withBuffer ? buffer.data() : nullptr), c.length);
+  EXPECT_EQ(table.Store(c.count, c.withBuffer ? buffer.data() : nullptr), c.length);
 
   Entries expected = c.block;
   expected.resize(buffer.size(), kCanary);
   EXPECT_THAT(buffer, ElementsAreArray(expected));
-  EXPECT_THAT(TableEntries(), ElementsAreArray(c.table));
+  EXPECT_THAT(TableEntries(table), ElementsAreArray(c.table));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, StorePhasesTest, ::testing::ValuesIn(kStoreCases), test::RowName());
@@ -132,24 +124,23 @@ struct RestoreCase {
 
 const RestoreCase kRestoreCases[] = {
     {"ThreeFoursOverDefault", DefaultPattern(10), {4, 4, 4}, {4, 4, 4, 3, 4, 0, 1, 2, 3, 4}},
-    {"EmptyBlockOnlySetsFlag", DefaultPattern(10), {}, DefaultPattern(10)},
+    {"EmptyBlockChangesNothing", DefaultPattern(10), {}, DefaultPattern(10)},
     {"AnyByteTakenAsIs", Entries(5, 0), {255, 7, 0, 9, 5}, {255, 7, 0, 9, 5}},
     {"LaterEntriesKeepEarlierValues", {3, 3, 3, 3, 3}, {1, 2}, {1, 2, 3, 3, 3}},
 };
 
 class RestorePhasesTest : public test::CadenceTestWithParam<RestoreCase> {};
 
-TEST_P(RestorePhasesTest, ReplacesFirstEntriesAndSetsFlag) {
+TEST_P(RestorePhasesTest, ReplacesFirstEntries) {
   const RestoreCase& c = GetParam();
-  LoadTable(c.table);
+  LoadTable(table, c.table);
   // An empty block still comes with an address.
   const uint8_t unused = 0;
   const uint8_t* block = c.block.empty() ? &unused : c.block.data();
 
-  RestorePhases(block, static_cast<uint32_t>(c.block.size()));
+  table.Restore(block, static_cast<uint32_t>(c.block.size()));
 
-  EXPECT_THAT(TableEntries(), ElementsAreArray(c.after));
-  EXPECT_EQ(tableInUse, 1);
+  EXPECT_THAT(TableEntries(table), ElementsAreArray(c.after));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, RestorePhasesTest, ::testing::ValuesIn(kRestoreCases),
@@ -157,13 +148,13 @@ INSTANTIATE_TEST_SUITE_P(Cases, RestorePhasesTest, ::testing::ValuesIn(kRestoreC
 
 TEST_F(PhaseTableTest, StoredBlockRestoresSameTable) {
   const Entries saved = {0, 1, 7, 3, 4, 0, 255, 2};
-  LoadTable(saved);
+  LoadTable(table, saved);
   std::vector<uint8_t> block(saved.size());
-  const int32_t length = StorePhases(static_cast<int32_t>(saved.size()), block.data());
+  const int32_t length = table.Store(static_cast<int32_t>(saved.size()), block.data());
 
-  AllocatePhases(static_cast<int32_t>(saved.size()));
-  RestorePhases(block.data(), static_cast<uint32_t>(length));
-  EXPECT_THAT(TableEntries(), ElementsAreArray(saved));
+  table.Allocate(static_cast<int32_t>(saved.size()));
+  table.Restore(block.data(), static_cast<uint32_t>(length));
+  EXPECT_THAT(TableEntries(table), ElementsAreArray(saved));
 }
 
 }  // namespace

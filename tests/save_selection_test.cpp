@@ -66,14 +66,14 @@ class SavedRangeTest : public test::CadenceTestWithParam<RangeCase> {};
 
 TEST_P(SavedRangeTest, WritesFramesOfRange) {
   const RangeCase& c = GetParam();
-  AllocatePhases(40);
-  ResetPhases();
+  table.Allocate(40);
+  table.Reset();
   Frames written;
   for (int32_t frame = c.first; frame <= c.last; ++frame) {
     SCOPED_TRACE(frame);
     const int32_t saveIndex = frame - c.first;
     RecordingMarks marks;
-    if (IsFrameKept(saveIndex, frame, c.targetRate, marks)) written.push_back(frame);
+    if (IsFrameKept(table, saveIndex, frame, c.targetRate, marks)) written.push_back(frame);
     EXPECT_THAT(marks.queries, ElementsAreArray(Offset(c.queriedPositions, frame - saveIndex % 5)));
   }
   EXPECT_THAT(written, ElementsAreArray(c.written));
@@ -88,14 +88,14 @@ TEST_F(SaveSelectionTest, WritesTargetRateOfEveryThirtyFrames) {
     int32_t targetRate;
     int written;
   } rows[] = {{24, 24}, {12, 12}, {20, 18}, {15, 12}, {10, 6}, {30, 30}, {25, 24}};
-  AllocatePhases(40);
-  ResetPhases();
+  table.Allocate(40);
+  table.Reset();
   for (const auto& row : rows) {
     SCOPED_TRACE(row.targetRate);
     int written = 0;
     for (int32_t frame = 0; frame < 30; ++frame) {
       RecordingMarks marks;
-      written += IsFrameKept(frame, frame, row.targetRate, marks) ? 1 : 0;
+      written += IsFrameKept(table, frame, frame, row.targetRate, marks) ? 1 : 0;
     }
     EXPECT_EQ(written, row.written);
   }
@@ -164,10 +164,10 @@ class GroupTest : public test::CadenceTestWithParam<GroupCase> {};
 TEST_P(GroupTest, WritesChosenPositionsAfterAskingInOrder) {
   const GroupCase& c = GetParam();
   constexpr int32_t kGroup = 5;
-  Entries table = DefaultPattern(15);
+  Entries entries = DefaultPattern(15);
   for (int32_t i = 0; i < 5; ++i)
-    table[static_cast<size_t>(kGroup + i)] = c.phases[static_cast<size_t>(i)];
-  LoadTable(table);
+    entries[static_cast<size_t>(kGroup + i)] = c.phases[static_cast<size_t>(i)];
+  LoadTable(table, entries);
   std::set<int32_t> marked;
   for (const int32_t p : c.markedPositions) marked.insert(kGroup + p);
 
@@ -175,7 +175,8 @@ TEST_P(GroupTest, WritesChosenPositionsAfterAskingInOrder) {
   for (int32_t position = 0; position < 5; ++position) {
     SCOPED_TRACE(position);
     RecordingMarks marks(marked);
-    if (IsFrameKept(position, kGroup + position, c.targetRate, marks)) written.push_back(position);
+    if (IsFrameKept(table, position, kGroup + position, c.targetRate, marks))
+      written.push_back(position);
     EXPECT_THAT(marks.queries, ElementsAreArray(Offset(c.queriedPositions, kGroup)));
   }
   EXPECT_THAT(written, ElementsAreArray(c.written));
@@ -211,10 +212,10 @@ class DecisionTest : public test::CadenceTestWithParam<DecisionCase> {};
 
 TEST_P(DecisionTest, PlacesFrameInItsGroup) {
   const DecisionCase& c = GetParam();
-  AllocatePhases(20);
-  ResetPhases();
+  table.Allocate(20);
+  table.Reset();
   RecordingMarks marks;
-  EXPECT_EQ(IsFrameKept(c.saveIndex, c.frame, c.targetRate, marks), c.kept);
+  EXPECT_EQ(IsFrameKept(table, c.saveIndex, c.frame, c.targetRate, marks), c.kept);
   EXPECT_THAT(marks.queries, ElementsAreArray(c.queries));
 }
 
@@ -223,8 +224,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, DecisionTest, ::testing::ValuesIn(kDecisionCases
 // The default pattern runs on past the table as frame mod 5, so groups beyond it, and the
 // one across its end, are decided as the first one.
 TEST_F(SaveSelectionTest, GroupsPastTableDecideAsInside) {
-  AllocatePhases(12);
-  ResetPhases();
+  table.Allocate(12);
+  table.Reset();
   for (const int32_t rate : {24, 12}) {
     for (const std::set<int32_t>& markedPositions :
          {std::set<int32_t>{}, std::set<int32_t>{0}, std::set<int32_t>{2, 4}}) {
@@ -238,7 +239,7 @@ TEST_F(SaveSelectionTest, GroupsPastTableDecideAsInside) {
         Frames queries;
         for (int32_t position = 0; position < 5; ++position) {
           RecordingMarks marks(marked);
-          kept.push_back(IsFrameKept(position, group + position, rate, marks));
+          kept.push_back(IsFrameKept(table, position, group + position, rate, marks));
           for (const int32_t q : marks.queries) queries.push_back(q - group);
         }
         if (group == 0) {
@@ -263,11 +264,12 @@ TEST_F(SaveSelectionTest, ReadsPhasesBeforeAskingMarks) {
     SCOPED_TRACE(row.targetRate);
     Frames written;
     for (int32_t position = 0; position < 5; ++position) {
-      AllocatePhases(5);
-      ResetPhases();
+      table.Allocate(5);
+      table.Reset();
       RecordingMarks marks;
-      marks.onQuery = [] { LoadTable({4, 3, 2, 1, 0}); };
-      if (IsFrameKept(position, position, row.targetRate, marks)) written.push_back(position);
+      marks.onQuery = [this] { LoadTable(table, {4, 3, 2, 1, 0}); };
+      if (IsFrameKept(table, position, position, row.targetRate, marks))
+        written.push_back(position);
     }
     EXPECT_THAT(written, ElementsAreArray(row.written));
   }
@@ -297,13 +299,13 @@ class FixedRateTest : public test::CadenceTestWithParam<FixedRateCase> {};
 
 TEST_P(FixedRateTest, IgnoresPhasesAndMarks) {
   const FixedRateCase& c = GetParam();
-  for (const Entries& table : {DefaultPattern(20), Entries(20, 0), Entries(20, 7)}) {
-    LoadTable(table);
+  for (const Entries& entries : {DefaultPattern(20), Entries(20, 0), Entries(20, 7)}) {
+    LoadTable(table, entries);
     for (const int32_t group : {0, 10, 40}) {
       for (int32_t position = 0; position < 5; ++position) {
         SCOPED_TRACE(::testing::Message() << "group " << group << " position " << position);
         RecordingMarks marks({group, group + 1, group + 2, group + 3, group + 4});
-        EXPECT_EQ(IsFrameKept(position, group + position, c.targetRate, marks),
+        EXPECT_EQ(IsFrameKept(table, position, group + position, c.targetRate, marks),
                   c.writtenPositions.count(position) != 0);
         EXPECT_THAT(marks.queries, IsEmpty());
       }

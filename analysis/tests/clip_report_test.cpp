@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstring>
 #include <map>
 #include <set>
 #include <string>
@@ -34,13 +33,14 @@ class MarkList : public cadence::FrameMarkProvider {
 // The frames a 24 fps save of the whole clip keeps, as the plug-in decides with these
 // phases in its table and these marks.
 std::vector<int32_t> Kept(const std::vector<uint8_t>& phases, const std::vector<int32_t>& marks) {
-  cadence::AllocatePhases(static_cast<int32_t>(phases.size()));
-  std::memcpy(cadence::phaseTable.entries, phases.data(), phases.size());
+  cadence::PhaseTable table;
+  table.Allocate(static_cast<int32_t>(phases.size()));
+  table.Restore(phases.data(), static_cast<uint32_t>(phases.size()));
   MarkList list(marks);
   std::vector<int32_t> kept;
   for (int32_t f = 0; f < static_cast<int32_t>(phases.size()); ++f)
-    if (cadence::IsFrameKept(f, f, 24, list)) kept.push_back(f);
-  cadence::ReleasePhases();
+    if (cadence::IsFrameKept(table, f, f, 24, list)) kept.push_back(f);
+  table.Release();
   return kept;
 }
 

@@ -35,14 +35,14 @@ class KeysTest : public ::testing::TestWithParam<KeysCase> {};
 TEST_P(KeysTest, ReplayGivesThePhases) {
   const KeysCase& c = GetParam();
   constexpr int32_t kCapacity = 64;
-  cadence::AllocatePhases(kCapacity);
-  cadence::ResetPhases();
+  cadence::PhaseTable phases;
+  phases.Allocate(kCapacity);
+  phases.Reset();
   const std::vector<KeyPress> keys = KeysForPhases(c.phases);
   for (const KeyPress& k : keys)
-    cadence::ShiftPhasesFrom(k.frame, k.key == EditorKey::kInsert ? 1 : 4, false);
-  const std::vector<uint8_t> table(cadence::phaseTable.entries,
-                                   cadence::phaseTable.entries + c.phases.size());
-  cadence::ReleasePhases();
+    cadence::ShiftPhasesFrom(phases, k.frame, k.key == EditorKey::kInsert ? 1 : 4, false);
+  const std::vector<uint8_t> table(phases.Entries(), phases.Entries() + c.phases.size());
+  phases.Release();
   EXPECT_EQ(table, c.phases);
   EXPECT_EQ(keys.size(), c.presses);
   for (size_t i = 1; i < keys.size(); ++i) EXPECT_LE(keys[i - 1].frame, keys[i].frame);

@@ -8,9 +8,9 @@
 #include <memory>
 #include <vector>
 
+#include "abi/editor_abi.h"
 #include "cli/cli_error.h"
 #include "cli/plugin_backend.h"
-#include "host/host_abi.h"
 
 namespace cli {
 namespace {
@@ -46,7 +46,7 @@ class LinkedPluginTest : public ::testing::Test {
     edit_.frameCount = capacity;
     plugin_ = OpenPlugin(Options{}, edit_);
     plugin_->Startup();
-    plugin_->Send(host::MsgEditOpened, 0);
+    plugin_->Send(editor_abi::MsgEditOpened, 0);
   }
 
   void RenderFirstFrame() {
@@ -84,13 +84,13 @@ TEST_F(LinkedPluginTest, KeysWaitForTheFirstRenderedFrame) {
 
 TEST_F(LinkedPluginTest, ClosingTheEditStopsKeysAndStoringButNotTheButton) {
   RenderFirstFrame();
-  plugin_->Send(host::MsgEditClosed, 0);
+  plugin_->Send(editor_abi::MsgEditClosed, 0);
   EXPECT_EQ(plugin_->PressKey(0, VK_INSERT, true), 0);
   std::vector<uint8_t> block;
   EXPECT_FALSE(plugin_->StorePhases(&block));
   // The button's command identifier in the low word, a notification code in the high one.
-  EXPECT_EQ(plugin_->Send(WM_COMMAND, 0x00010000 | host::ResetButtonId), 1);
-  EXPECT_EQ(plugin_->Send(WM_COMMAND, host::ResetButtonId + 1), 0);
+  EXPECT_EQ(plugin_->Send(WM_COMMAND, 0x00010000 | editor_abi::ResetButtonId), 1);
+  EXPECT_EQ(plugin_->Send(WM_COMMAND, editor_abi::ResetButtonId + 1), 0);
   // Restored phases put the table back in use.
   plugin_->RestorePhases({4, 4, 4});
   EXPECT_EQ(plugin_->PressKey(1, VK_HOME, false), 1);
@@ -99,8 +99,8 @@ TEST_F(LinkedPluginTest, ClosingTheEditStopsKeysAndStoringButNotTheButton) {
 
 TEST_F(LinkedPluginTest, ButtonResetsEvenBeforeTheTableIsInUse) {
   plugin_->RestorePhases({3, 3, 3, 3});
-  plugin_->Send(host::MsgEditClosed, 0);
-  EXPECT_EQ(plugin_->Send(WM_COMMAND, host::ResetButtonId), 1);
+  plugin_->Send(editor_abi::MsgEditClosed, 0);
+  EXPECT_EQ(plugin_->Send(WM_COMMAND, editor_abi::ResetButtonId), 1);
   RenderFirstFrame();
   EXPECT_THAT(Stored(), ElementsAreArray({0, 1, 2, 3, 4, 0, 1, 2, 3, 4, 0, 1}));
 }
@@ -118,7 +118,7 @@ TEST_F(LinkedPluginTest, TableIsAsLargeAsTheCapacity) {
 
 TEST_F(LinkedPluginTest, OpeningAnEditStartsFromTheDefaultPattern) {
   plugin_->RestorePhases({2, 2, 2});
-  plugin_->Send(host::MsgEditOpened, 0);
+  plugin_->Send(editor_abi::MsgEditOpened, 0);
   EXPECT_THAT(Stored(), ElementsAre(0, 1, 2, 3, 4, 0, 1, 2, 3, 4, 0, 1));
 }
 

@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <string>
 
-#include "cadence/save_selection.h"
 #include "cli/output_rate.h"
 #include "cli/progress.h"
 #include "cli/tests/row_name.h"
@@ -43,22 +42,6 @@ TEST_P(OutputRates, ScaleByTheFramesKept) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Rates, OutputRates, ::testing::ValuesIn(kRateCases), test::RowName());
-
-class NoMarks final : public cadence::FrameMarkProvider {
- public:
-  bool IsDropPreferred(int32_t) override { return false; }
-};
-
-// The header's rate counts the frames that the plug-in's save rule keeps of a group of five,
-// at every rate a user might ask for.
-TEST(KeptPerGroup, CountsWhatTheSaveRuleKeeps) {
-  NoMarks marks;
-  for (int32_t rate = 0; rate <= 300; ++rate) {
-    int64_t kept = 0;
-    for (int32_t i = 0; i < 5; ++i) kept += cadence::IsFrameKept(i, i, rate, marks);
-    EXPECT_EQ(KeptPerGroup(rate), kept) << "rate " << rate;
-  }
-}
 
 struct FakeClock {
   double seconds = 0;
