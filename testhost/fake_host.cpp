@@ -38,6 +38,7 @@ int32_t AnswerFrameCount(uint32_t edit) {
 // Fills the whole record as the editor would; the plug-in should look only at one bit.
 void AnswerFrameStatus(uint32_t edit, int32_t frame, uint8_t* record) {
   Record(Service::kFrameStatus, edit, frame, 0, record);
+  if (!fakeHost.fillsRecords) return;
   const bool drop =
       std::find(fakeHost.marked.begin(), fakeHost.marked.end(), frame) != fakeHost.marked.end();
   for (uint32_t offset = 0; offset < frame_status::kBytes; offset += 4)
@@ -47,6 +48,7 @@ void AnswerFrameStatus(uint32_t edit, int32_t frame, uint8_t* record) {
 
 void AnswerSystemInfo(uint32_t edit, uint8_t* record) {
   Record(Service::kSystemInfo, edit, 0, 0, record);
+  if (!fakeHost.fillsRecords) return;
   for (uint32_t offset = 0; offset < system_info::kBytes; offset += 4)
     PutWord(record, offset, 0x51000000u | offset);
   PutWord(record, system_info::kMaxFrames, static_cast<uint32_t>(fakeHost.maxFrames));

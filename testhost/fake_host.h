@@ -38,6 +38,7 @@ struct FakeHost {
   int32_t currentFrame = 0;             // FetchCurrentFrame
   int32_t frameCount = 0;               // FetchFrameCount
   std::vector<int32_t> marked;          // frames that FetchFrameStatus reports as dropPreferred
+  bool fillsRecords = true;             // false: FetchFrameStatus and FetchSystemInfo write nothing
   SourceShape sourceShape;              // of the pictures FetchSourceImage hands out
   std::vector<int32_t> missingOffsets;  // FetchSourceImage answers null for these
   Rows previousRows = Rows::kAll;       // the rows of a picture of offset -1 it may read

@@ -283,6 +283,31 @@ void SaveDecisionsForNegativeFrames() {
   }
 }
 
+// An editor that answers without filling the record it is handed. Each case first has a
+// filled record left on the stack where the next one lies, so that a record the plug-in did
+// not clear would read as a table of 64 entries or as a frame marked to drop.
+void RecordsTheEditorLeavesUnfilled() {
+  StartSession(64);
+  Shutdown();
+  fakeHost.fillsRecords = false;
+  CheckEq(Startup(), 1, "Startup with an unfilled record");
+  const uint8_t block[4] = {1, 1, 1, 1};
+  CheckEq(RestoreProjectData(kEdit, block, 4), 1, "restore result");
+  fakeHost.frameCount = 4;
+  int32_t length = -1;
+  CheckEq(StoreProjectData(kEdit, nullptr, &length), 1, "store result");
+  CheckEq(length, 0, "stored length: a table made from an unfilled system record");
+
+  StartSession();
+  WriteTable(DefaultPattern());
+  fakeHost.marked = {0, 1, 2, 3, 4};
+  CheckEq(KeepFrameForSave(kEdit, 0, 0, 24), 0, "frame 0 marked to drop");
+  fakeHost.fillsRecords = false;
+  CheckEq(KeepFrameForSave(kEdit, 0, 0, 24), 1, "frame 0 with unfilled status records");
+  CheckEq(KeepFrameForSave(kEdit, 4, 4, 24), 0, "frame 4, the repeat, with unfilled records");
+  StartSession();
+}
+
 const TestCase kCases[] = {
     {"blocks and frame counts longer than the table stop at capacity",
      LongBlockAndCountStopAtCapacity},
@@ -294,6 +319,8 @@ const TestCase kCases[] = {
     {"commands at frames outside the table touch only the table", CommandsOutsideTheTable},
     {"no table when the editor's maximum is 0 or less", NoTableWhenMaximumIsZeroOrLess},
     {"a maximum too large to allocate leaves no table", MaximumTooLargeToAllocate},
+    {"records the editor leaves unfilled mean no table and no mark",
+     RecordsTheEditorLeavesUnfilled},
 };
 
 }  // namespace
