@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "cadence/sse2.h"
+#include "simd/sse2.h"
 
 namespace analysis::rows {
 

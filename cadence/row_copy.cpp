@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "sse2.h"
+#include "simd/sse2.h"
 
 namespace cadence {
 namespace {

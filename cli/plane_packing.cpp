@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "cadence/sse2.h"
+#include "simd/sse2.h"
 
 namespace cli {
 namespace {

@@ -1,6 +1,8 @@
-// SSE2 for code that must still run on an x86 without it: the 32-bit builds target every x86,
-// so functions that use SSE2 say so and are called only after the processor has been asked.
-// 64-bit x86 always has it. Elsewhere VELBRIN_HAVE_SSE2 is 0 and callers keep a plain path.
+// SSE2 for code that must still run on an x86 without it: the plug-in's row copy and the
+// tools' picture packing and measures share this one header. The 32-bit builds target every
+// x86, so functions that use SSE2 say so and are called only after the processor has been
+// asked. 64-bit x86 always has it. Elsewhere VELBRIN_HAVE_SSE2 is 0 and callers keep a plain
+// path.
 #pragma once
 
 #if defined(__SSE2__) || defined(__i386__)
