@@ -176,8 +176,8 @@ run_clip() {  # kind size order scene-length
 total_v=0 total_fm=0
 if [ $small = 1 ]; then
   make_sources 320x240 60
-  run_clip mixed 320x240 tff 10
-  run_clip mixed 320x240 bff 10
+  run_clip mixed 320x240 tff 16
+  run_clip mixed 320x240 bff 16
 else
   for size in 720x480 1920x1080; do
     make_sources "$size" 160
@@ -186,10 +186,68 @@ else
     done
   done
 fi
+# The speed of the analysis on longer clips, where starting either program counts for less:
+# velbrin-cli --analyze against fieldmatch+decimate with nothing written, in turn, three
+# times, on the same 4:2:0 clip out of memory.
+speed() {  # size frames
+  ffmpeg -f lavfi -i "testsrc2=size=$1:rate=24" -vf telecine=first_field=top:pattern=23 \
+    -frames:v "$2" -pix_fmt yuv420p -f yuv4mpegpipe speed.y4m
+  cat speed.y4m > /dev/null
+  local i start a f
+  for i in 1 2 3; do
+    start=$(now)
+    "$cli" -q -i speed.y4m --analyze --report speed.json
+    a=$(since "$start")
+    start=$(now)
+    ffmpeg -i speed.y4m -vf fieldmatch=order=auto,decimate -f null -
+    f=$(since "$start")
+    awk -v s="$1" -v n="$2" -v a="$a" -v f="$f" 'BEGIN {
+      printf "speed %s, %d frames: velbrin-cli --analyze %.0f frames/s, fieldmatch+decimate %.0f frames/s (%.2f ms a frame), ratio %.1f\n",
+        s, n, n / a, n / f, f * 1000 / n, f / a }'
+  done
+  rm -f speed.y4m
+}
+if [ $small = 0 ]; then
+  speed 720x480 3000
+  speed 1920x1080 1000
+fi
+
 echo "lost+repeated pictures over all: velbrin-cli $total_v, fieldmatch+decimate $total_fm"
 [ "$total_v" -lt "$total_fm" ] ||
   failures+=("over all, velbrin-cli loses or repeats $total_v pictures, fieldmatch+decimate $total_fm")
 [ -n "$results" ] && printf '%s\n' "${rows[@]}" > "$results"
+# The same as one table: per clip and variant, recovered / lost / repeated / combed pictures
+# of each remover, and the seconds each took.
+printf '%s\n' "${rows[@]}" | awk -F'\t' '
+  function get(line, key,   n, i, t, kv) {
+    n = split(line, t, " ")
+    for (i = 1; i <= n; i++) { split(t[i], kv, "="); if (kv[1] == key) return kv[2] }
+    return ""
+  }
+  function cell(line,   out) {
+    out = get(line, "recovered") " / " get(line, "lost") " / " get(line, "repeats") " / " get(line, "combed")
+    if (get(line, "unclear") > 0) out = out " (" get(line, "unclear") " unclear)"
+    if (get(line, "unlisted") > 0) out = out ", " get(line, "unlisted") " unlisted"
+    return out " (" get(line, "time") " s)"
+  }
+  BEGIN {
+    print "| clip | size | order | variant | pictures with both fields / forced losses | velbrin-cli | fieldmatch+decimate | pullup | ground truth | analysis frames/s, ratio |"
+    print "|---|---|---|---|---|---|---|---|---|---|"
+  }
+  {
+    key = $1 " | " $2 " | " $3 " | " $4
+    if (!(key in seen)) { seen[key] = 1; order[++n] = key }
+    c[key, $5] = $6
+  }
+  END {
+    for (i = 1; i <= n; i++) {
+      k = order[i]; g = c[k, "ground-truth"]; s = c[k, "analysis-speed"]
+      print "| " k " | " get(g, "pictures") " / " get(g, "forced") " | " cell(c[k, "velbrin-cli"]) " | " \
+        cell(c[k, "fieldmatch+decimate"]) " | " cell(c[k, "pullup"]) " | " cell(g) " | " \
+        get(s, "analyze_fps") ", " get(s, "ratio") " |"
+    }
+  }'
+
 status=0
 if [ ${#truth_failures[@]} -gt 0 ]; then
   printf 'FAIL: %s\n' "${truth_failures[@]}"
