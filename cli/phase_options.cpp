@@ -5,12 +5,11 @@
 #include <cstdio>
 #include <cstring>
 
+#include "abi/editor_abi.h"
 #include "cli/cli_error.h"
 
 namespace cli {
 namespace {
-
-constexpr uint32_t kVkHome = 0x24, kVkInsert = 0x2D, kVkDelete = 0x2E;
 
 std::string Lower(std::string s) {
   for (char& c : s)
@@ -50,8 +49,8 @@ std::vector<KeyCommand> ParseKeyCommands(const std::string& text) {
   static const struct {
     const char* name;
     uint32_t key;
-  } kKeys[] = {{"home", kVkHome},     {"insert", kVkInsert}, {"ins", kVkInsert},
-               {"delete", kVkDelete}, {"del", kVkDelete},    {"button", 0}};
+  } kKeys[] = {{"home", VK_HOME},     {"insert", VK_INSERT}, {"ins", VK_INSERT},
+               {"delete", VK_DELETE}, {"del", VK_DELETE},    {"button", 0}};
   std::vector<KeyCommand> commands;
   for (const std::string& item : Split(text)) {
     const size_t colon = item.find(':');

@@ -8,9 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "cadence/frame_image.h"
+
 namespace cli {
 
-constexpr int32_t kBytesPerPixel = 6;
+using cadence::kBytesPerPixel;
 
 struct Rational {
   int64_t num = 30;
