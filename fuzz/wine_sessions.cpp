@@ -17,8 +17,8 @@
 
 #include "abi/editor_abi.h"
 #include "fake_editor.h"
-#include "guarded_pages.h"
 #include "session_backend.h"
+#include "testhost/guarded_memory.h"
 
 namespace sessions {
 namespace {
@@ -57,7 +57,8 @@ int32_t VELBRIN_CDECL FrameStatusService(editor_abi::EditHandle edit, int32_t fr
   FetchFrameStatus(EditOf(edit), frame, reinterpret_cast<uint8_t*>(status));
   return 1;
 }
-int32_t VELBRIN_CDECL SystemInfoService(editor_abi::EditHandle edit, editor_abi::SystemInfoRecord* info) {
+int32_t VELBRIN_CDECL SystemInfoService(editor_abi::EditHandle edit,
+                                        editor_abi::SystemInfoRecord* info) {
   FetchSystemInfo(EditOf(edit), reinterpret_cast<uint8_t*>(info));
   return 1;
 }
@@ -91,7 +92,7 @@ class GuardedMemory final : public EditorMemory {
   }
 
  private:
-  GuardedBytes bytes_;
+  testhost::GuardedBytes bytes_;
 };
 
 class WineBackend final : public Backend {

@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <utility>
 
@@ -20,7 +22,12 @@ GuardedBytes::GuardedBytes(size_t size, uint8_t fill, const char* /*name*/) : si
   const size_t page = PageSize();
   const size_t usable = (size + page - 1) / page * page;
   region_ = VirtualAlloc(nullptr, usable + page, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
-  if (region_ == nullptr) return;
+  if (region_ == nullptr) {
+    // Nothing that asks for editor memory can go on without it.
+    std::fprintf(stderr, "cannot set up %zu guarded bytes (error %lu)\n", size,
+                 static_cast<unsigned long>(GetLastError()));
+    std::exit(3);
+  }
   auto* first = static_cast<uint8_t*>(region_);
   DWORD old = 0;
   VirtualProtect(first + usable, page, PAGE_NOACCESS, &old);
