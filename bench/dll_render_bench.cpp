@@ -20,14 +20,13 @@
 #include <vector>
 
 #include "abi/editor_abi.h"
+#include "editor_double/loaded_plugin.h"
 #include "frame_shape.h"
 
 namespace {
 
-using editor_abi::EditHandle;
 using editor_abi::FilterTable;
 using editor_abi::FrameStatusRecord;
-using editor_abi::HostServiceTable;
 using editor_abi::ProcessingRecord;
 using editor_abi::SystemInfoRecord;
 
@@ -99,53 +98,37 @@ class FrameRing {
 };
 
 // ---------------------------------------------------------------------------------------
-// The editor's side: services that answer at once.
+// The editor's side: answers at once, the frame status from one word, counted when asked to.
 const FrameRing* ring = nullptr;
-uint32_t statusFlags = 0;
-int64_t statusCalls = 0;
 
-int32_t VELBRIN_CDECL FetchCurrentFrame(EditHandle) { return 0; }
-int32_t VELBRIN_CDECL FetchFrameCount(EditHandle) { return kMaxFrames; }
-int32_t VELBRIN_CDECL FetchFrameStatus(EditHandle, int32_t, FrameStatusRecord* status) {
-  status->flags = statusFlags;
-  return 1;
-}
-int32_t VELBRIN_CDECL CountFrameStatus(EditHandle, int32_t, FrameStatusRecord* status) {
-  ++statusCalls;
-  status->flags = statusFlags;
-  return 1;
-}
-int32_t VELBRIN_CDECL FetchSystemInfo(EditHandle, SystemInfoRecord* info) {
-  info->maxFrames = kMaxFrames;
-  return 1;
-}
-const uint8_t* VELBRIN_CDECL FetchSourceImage(EditHandle, int32_t frame, int32_t offset) {
-  return ring->Source(static_cast<int64_t>(frame) + offset);
-}
+class BenchAnswers final : public editor_double::EditorAnswers {
+ public:
+  int32_t CurrentFrame(uint32_t) override { return 0; }
+  int32_t FrameCount(uint32_t) override { return kMaxFrames; }
+  void FrameStatus(uint32_t, int32_t, FrameStatusRecord* status) override {
+    if (counting) ++statusCalls;
+    status->flags = statusFlags;
+  }
+  void SystemInfo(uint32_t, SystemInfoRecord* info) override { info->maxFrames = kMaxFrames; }
+  const uint8_t* SourceImage(uint32_t, int32_t frame, int32_t offset) override {
+    return ring->Source(static_cast<int64_t>(frame) + offset);
+  }
 
-HostServiceTable services;
-FilterTable filter;  // the editor's copy of the plug-in's record, with its services filled in
+  uint32_t statusFlags = 0;
+  bool counting = false;
+  int64_t statusCalls = 0;
+};
+
+BenchAnswers answers;
+editor_double::LoadedPlugin loaded;
+FilterTable& filter = loaded.record;  // the editor's copy, handed to every callback
 
 bool LoadPlugin() {
   char path[MAX_PATH];
   const DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);
   std::string file(path, length);
   file = file.substr(0, file.find_last_of("\\/") + 1) + "Velbrin.qvf";
-  const HMODULE module = LoadLibraryA(file.c_str());
-  if (module == nullptr) {
-    std::fprintf(stderr, "cannot load %s, error %lu\n", file.c_str(), GetLastError());
-    return false;
-  }
-  const auto get = reinterpret_cast<editor_abi::GetFilterTableProc>(
-      reinterpret_cast<void*>(GetProcAddress(module, "GetFilterTable")));
-  if (get == nullptr) return false;
-  filter = *get();
-  services.fetchCurrentFrame = FetchCurrentFrame;
-  services.fetchFrameCount = FetchFrameCount;
-  services.fetchFrameStatus = FetchFrameStatus;
-  services.fetchSystemInfo = FetchSystemInfo;
-  services.fetchSourceImage = FetchSourceImage;
-  filter.hostServices = &services;
+  if (!editor_double::LoadPlugin(file, answers, "dll_render_bench", &loaded)) return false;
   return filter.startup(&filter) == 1;
 }
 
@@ -256,18 +239,22 @@ void RunSaveDecisions(const std::string& filterText) {
   const struct {
     int32_t rate;
     uint32_t marks;
-  } cases[] = {{24, 0}, {24, editor_abi::kDropPreferred}, {12, 0}, {12, editor_abi::kDropPreferred}, {20, 0}};
+  } cases[] = {{24, 0},
+               {24, editor_abi::kDropPreferred},
+               {12, 0},
+               {12, editor_abi::kDropPreferred},
+               {20, 0}};
   for (const auto& c : cases) {
     const std::string name =
         "save/rate:" + std::to_string(c.rate) + (c.marks ? "/marks:all" : "/marks:none");
     if (name.find(filterText) == std::string::npos) continue;
-    statusFlags = c.marks;
+    answers.statusFlags = c.marks;
 
-    services.fetchFrameStatus = CountFrameStatus;
-    statusCalls = 0;
+    answers.counting = true;
+    answers.statusCalls = 0;
     for (int32_t i = 0; i < kRange; ++i) filter.keepFrameForSave(&filter, nullptr, i, i, c.rate);
-    const double queries = static_cast<double>(statusCalls) / kRange;
-    services.fetchFrameStatus = FetchFrameStatus;
+    const double queries = static_cast<double>(answers.statusCalls) / kRange;
+    answers.counting = false;
 
     std::vector<double> nanoseconds;
     int32_t kept = 0;

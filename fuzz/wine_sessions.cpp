@@ -16,6 +16,7 @@
 #include <memory>
 
 #include "abi/editor_abi.h"
+#include "editor_double/loaded_plugin.h"
 #include "fake_editor.h"
 #include "session_backend.h"
 #include "testhost/guarded_memory.h"
@@ -39,45 +40,23 @@ LONG CALLBACK OnFault(EXCEPTION_POINTERS* info) {
   ExitProcess(2);
 }
 
-uint32_t EditOf(editor_abi::EditHandle edit) {
-  return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(edit));
-}
-editor_abi::EditHandle HandleOf(uint32_t edit) {
-  return reinterpret_cast<editor_abi::EditHandle>(static_cast<uintptr_t>(edit));
-}
+using editor_double::HandleOf;
 
-int32_t VELBRIN_CDECL CurrentFrameService(editor_abi::EditHandle edit) {
-  return FetchCurrentFrame(EditOf(edit));
-}
-int32_t VELBRIN_CDECL FrameCountService(editor_abi::EditHandle edit) {
-  return FetchFrameCount(EditOf(edit));
-}
-int32_t VELBRIN_CDECL FrameStatusService(editor_abi::EditHandle edit, int32_t frame,
-                                         editor_abi::FrameStatusRecord* status) {
-  FetchFrameStatus(EditOf(edit), frame, reinterpret_cast<uint8_t*>(status));
-  return 1;
-}
-int32_t VELBRIN_CDECL SystemInfoService(editor_abi::EditHandle edit,
-                                        editor_abi::SystemInfoRecord* info) {
-  FetchSystemInfo(EditOf(edit), reinterpret_cast<uint8_t*>(info));
-  return 1;
-}
-const uint8_t* VELBRIN_CDECL SourceImageService(editor_abi::EditHandle edit, int32_t frame,
-                                                int32_t offset) {
-  return FetchSourceImage(EditOf(edit), frame, offset);
-}
-
-// Slots the plug-in has no business with are null.
-editor_abi::HostServiceTable MakeServices() {
-  editor_abi::HostServiceTable services{};
-  services.fetchCurrentFrame = CurrentFrameService;
-  services.fetchFrameCount = FrameCountService;
-  services.fetchFrameStatus = FrameStatusService;
-  services.fetchSystemInfo = SystemInfoService;
-  services.fetchSourceImage = SourceImageService;
-  return services;
-}
-const editor_abi::HostServiceTable services = MakeServices();
+// The editor's answers come from the session's plain state, recorded as they are asked.
+class SessionAnswers final : public editor_double::EditorAnswers {
+ public:
+  int32_t CurrentFrame(uint32_t edit) override { return FetchCurrentFrame(edit); }
+  int32_t FrameCount(uint32_t edit) override { return FetchFrameCount(edit); }
+  void FrameStatus(uint32_t edit, int32_t frame, editor_abi::FrameStatusRecord* status) override {
+    FetchFrameStatus(edit, frame, reinterpret_cast<uint8_t*>(status));
+  }
+  void SystemInfo(uint32_t edit, editor_abi::SystemInfoRecord* info) override {
+    FetchSystemInfo(edit, reinterpret_cast<uint8_t*>(info));
+  }
+  const uint8_t* SourceImage(uint32_t edit, int32_t frame, int32_t offset) override {
+    return FetchSourceImage(edit, frame, offset);
+  }
+};
 
 class GuardedMemory final : public EditorMemory {
  public:
@@ -97,9 +76,8 @@ class GuardedMemory final : public EditorMemory {
 
 class WineBackend final : public Backend {
  public:
-  explicit WineBackend(const editor_abi::FilterTable& table) : plugin_(table), record_(table) {
-    record_.hostServices = &services;
-  }
+  explicit WineBackend(const editor_double::LoadedPlugin& loaded)
+      : plugin_(loaded.plugin), record_(loaded.record) {}
 
   std::unique_ptr<EditorMemory> Allocate(const char* /*name*/, size_t size, uint8_t fill) override {
     return std::make_unique<GuardedMemory>(size, fill);
@@ -156,18 +134,9 @@ int main(int argc, char** argv) {
   sessions::Options options;
   if (!sessions::ParseOptions(argc, argv, "wine_sessions", options)) return 64;
   AddVectoredExceptionHandler(1, sessions::OnFault);
-  const HMODULE module = LoadLibraryA(options.plugin);
-  if (module == nullptr) {
-    std::fprintf(stderr, "wine_sessions: cannot load %s (error %lu)\n", options.plugin,
-                 static_cast<unsigned long>(GetLastError()));
-    return 3;
-  }
-  const auto get = reinterpret_cast<editor_abi::GetFilterTableProc>(
-      reinterpret_cast<void*>(GetProcAddress(module, "GetFilterTable")));
-  if (get == nullptr || get() == nullptr) {
-    std::fprintf(stderr, "wine_sessions: %s has no filter table\n", options.plugin);
-    return 3;
-  }
-  sessions::WineBackend backend(*get());
+  sessions::SessionAnswers answers;
+  editor_double::LoadedPlugin loaded;
+  if (!editor_double::LoadPlugin(options.plugin, answers, "wine_sessions", &loaded)) return 3;
+  sessions::WineBackend backend(loaded);
   return sessions::RunSessions(backend, options, "wine_sessions");
 }
