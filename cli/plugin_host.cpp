@@ -25,9 +25,13 @@ Edit& EditOf(editor_abi::EditHandle handle) {
   return handle != nullptr ? *static_cast<Edit*>(handle) : *activeEdit;
 }
 
-int32_t VELBRIN_CDECL FetchCurrentFrame(editor_abi::EditHandle edit) { return EditOf(edit).currentFrame; }
+int32_t VELBRIN_CDECL FetchCurrentFrame(editor_abi::EditHandle edit) {
+  return EditOf(edit).currentFrame;
+}
 
-int32_t VELBRIN_CDECL FetchFrameCount(editor_abi::EditHandle edit) { return EditOf(edit).frameCount; }
+int32_t VELBRIN_CDECL FetchFrameCount(editor_abi::EditHandle edit) {
+  return EditOf(edit).frameCount;
+}
 
 int32_t VELBRIN_CDECL FetchFrameStatus(editor_abi::EditHandle edit, int32_t frame,
                                        editor_abi::FrameStatusRecord* status) {
@@ -36,13 +40,15 @@ int32_t VELBRIN_CDECL FetchFrameStatus(editor_abi::EditHandle edit, int32_t fram
   return 1;
 }
 
-int32_t VELBRIN_CDECL FetchSystemInfo(editor_abi::EditHandle edit, editor_abi::SystemInfoRecord* info) {
+int32_t VELBRIN_CDECL FetchSystemInfo(editor_abi::EditHandle edit,
+                                      editor_abi::SystemInfoRecord* info) {
   std::memset(info, 0, sizeof *info);
   info->maxFrames = EditOf(edit).maxFrames;
   return 1;
 }
 
-const uint8_t* VELBRIN_CDECL FetchSourceImage(editor_abi::EditHandle edit, int32_t frame, int32_t offset) {
+const uint8_t* VELBRIN_CDECL FetchSourceImage(editor_abi::EditHandle edit, int32_t frame,
+                                              int32_t offset) {
   return EditOf(edit).SourcePicture(frame, offset);
 }
 

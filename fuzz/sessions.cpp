@@ -276,8 +276,8 @@ class Session {
     editor.current = current->data();
 
     RenderWork work;
-    work.flags =
-        (random_.Word() & ~editor_abi::kFieldOrderSwapped) | (swapped ? editor_abi::kFieldOrderSwapped : 0);
+    work.flags = (random_.Word() & ~editor_abi::kFieldOrderSwapped) |
+                 (swapped ? editor_abi::kFieldOrderSwapped : 0);
     work.output = out;
     work.width = width;
     work.height = height;
