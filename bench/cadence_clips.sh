@@ -46,12 +46,12 @@ make_sources() {  # size frames (at most 160: the pan runs out of picture)
     [bars]="testsrc2=size=$1:rate=24"
     [life]="life=size=$1:rate=24:mold=10:ratio=0.3:seed=7:life_color=#c0c0ff:death_color=#202020"
     # A pan across a picture twice the size, 3 rows a frame downward: motion that moves
-    # each field onto the other's rows. (A one-row scroll, as cellauto makes, would make
-    # either field of a picture equal to the other field of the next, which nothing can tell
-    # apart.)
+    # each field onto the other's rows. (Motion of one row a frame, as cellauto's scroll and
+    # sierpinski's slow pans make, makes either field of a picture equal to the other field
+    # of the next, which no remover can tell apart: left out.)
     [pan]="testsrc=size=$((w * 2))x$((h * 2)):rate=24,crop=$w:$h:n*4:n*3"
     [zoom]="mandelbrot=size=$1:rate=24"
-    [tri]="sierpinski=size=$1:rate=24:seed=3"
+    [spin]="testsrc2=size=$1:rate=24,rotate=a=0.02*n"
   )
   for name in "${!lavfi[@]}"; do
     ffmpeg -f lavfi -i "${lavfi[$name]}" -frames:v "$2" -pix_fmt yuv420p -f rawvideo "src-$name.yuv"
@@ -60,7 +60,7 @@ make_sources() {  # size frames (at most 160: the pan runs out of picture)
 
 # One clip's spec on standard output: size, order, sources, then the scenes of its kind.
 spec() {  # kind size order scene-length
-  local kind=$1 size=$2 order=$3 n=$4 names=(bars life pan zoom tri) i odd=0
+  local kind=$1 size=$2 order=$3 n=$4 names=(bars life pan zoom spin) i odd=0
   [ "$order" = bff ] && odd=1
   echo "size ${size/x/ }"
   echo "order $order"
@@ -143,6 +143,14 @@ run_clip() {  # kind size order scene-length
     line=$("$tool" score clip clip/out.y4m "${lossy[@]}")
     report ground-truth "$t" "$line"
 
+    # The same with the other field order woven: the score must see those frames comb.
+    local other=bff
+    [ "$order" = bff ] && other=tff
+    "$cli" -q -i "$y4m" --phases clip/best.phases --drop-preferred "$(cat clip/best.drops)" \
+      --field-order "$other" --rate 24 -o clip/out.y4m
+    local wrong
+    wrong=$("$tool" score clip clip/out.y4m "${lossy[@]}")
+
     # The analysis alone against fieldmatch+decimate alone, nothing written by either.
     start=$(now)
     "$cli" -q -i "$y4m" --analyze --report clip/r2.json
@@ -157,6 +165,9 @@ run_clip() {  # kind size order scene-length
     local what="$kind $size $order $variant"
     if [ "$(field recovered "$line")" != "$(field best "$line")" ] || [ "$(field combed "$line")" != 0 ]; then
       truth_failures+=("$what: the ground-truth phases do not bring out every picture they can: $line")
+    fi
+    if [ "$(field combed "$wrong")" = 0 ] || [ "$(field recovered "$wrong")" = "$(field best "$wrong")" ]; then
+      truth_failures+=("$what: weaving the wrong field order, the score finds no combed frame: $wrong")
     fi
     local v_bad fm_bad
     for k in lost repeats; do
