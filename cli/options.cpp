@@ -10,7 +10,7 @@ namespace {
 FieldOrder ParseFieldOrder(const std::string& text) {
   if (text == "tff" || text == "top") return FieldOrder::kTopFirst;
   if (text == "bff" || text == "bottom") return FieldOrder::kBottomFirst;
-  throw CliError("bad field order '" + text + "': use tff or bff");
+  throw CliError("bad field order " + Quoted(text) + ": use tff or bff");
 }
 
 void SetSheetFrames(Options& o, const std::string& range) {
@@ -128,16 +128,16 @@ Options ParseOptions(int argc, const char* const* argv) {
       hasValue = true;
     }
     if (arg.empty() || arg[0] != '-' || arg == "-") {
-      if (more == nullptr) throw CliError("unexpected argument '" + arg + "' (see --help)");
+      if (more == nullptr) throw CliError("unexpected argument " + Quoted(arg) + " (see --help)");
       more->apply(o, arg);
       continue;
     }
     const OptionSpec* spec = Find(arg);
-    if (spec == nullptr) throw CliError("unknown option '" + arg + "' (see --help)");
+    if (spec == nullptr) throw CliError("unknown option " + Quoted(arg) + " (see --help)");
     if (spec->value == nullptr) {
-      if (hasValue) throw CliError("option " + arg + " takes no value");
+      if (hasValue) throw CliError("option " + Printable(arg) + " takes no value");
     } else if (!hasValue) {
-      if (i + 1 >= argc) throw CliError("option " + arg + " needs a value");
+      if (i + 1 >= argc) throw CliError("option " + Printable(arg) + " needs a value");
       value = argv[++i];
     }
     spec->apply(o, value);

@@ -1,5 +1,6 @@
 #include "cli/phase_options.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -36,12 +37,12 @@ std::vector<std::string> Split(const std::string& text) {
 
 int32_t ParseCount(const std::string& text, const std::string& what) {
   long long value = 0;
-  if (text.empty() || text.size() > 10) throw CliError("bad " + what + " '" + text + "'");
+  if (text.empty() || text.size() > 10) throw CliError("bad " + what + " " + Quoted(text));
   for (char c : text) {
-    if (c < '0' || c > '9') throw CliError("bad " + what + " '" + text + "'");
+    if (c < '0' || c > '9') throw CliError("bad " + what + " " + Quoted(text));
     value = value * 10 + (c - '0');
   }
-  if (value > INT32_MAX) throw CliError(what + " '" + text + "' is too large");
+  if (value > INT32_MAX) throw CliError(what + " " + Quoted(text) + " is too large");
   return static_cast<int32_t>(value);
 }
 
@@ -55,7 +56,7 @@ std::vector<KeyCommand> ParseKeyCommands(const std::string& text) {
   for (const std::string& item : Split(text)) {
     const size_t colon = item.find(':');
     if (colon == std::string::npos)
-      throw CliError("bad key command '" + item + "': expected FRAME:KEY, e.g. 120:Home");
+      throw CliError("bad key command " + Quoted(item) + ": expected FRAME:KEY, e.g. 120:Home");
     KeyCommand command;
     command.text = item;
     command.frame = ParseCount(item.substr(0, colon), "frame number in key command");
@@ -72,8 +73,8 @@ std::vector<KeyCommand> ParseKeyCommands(const std::string& text) {
       }
     }
     if (!known || (command.ctrl && command.virtualKey == 0)) {
-      throw CliError("unknown key in '" + item +
-                     "': use Home, Insert or Delete, each optionally as Ctrl+KEY, or Button");
+      throw CliError("unknown key in " + Quoted(item) +
+                     ": use Home, Insert or Delete, each optionally as Ctrl+KEY, or Button");
     }
     commands.push_back(command);
   }
@@ -82,32 +83,50 @@ std::vector<KeyCommand> ParseKeyCommands(const std::string& text) {
 
 std::vector<int32_t> ParseFrameList(const std::string& text) {
   std::vector<int32_t> frames;
+  // Ranges are spelled out, so their total is held to a bound: a list of a few bytes must not
+  // take gigabytes however often it repeats a long range.
+  const auto add = [&frames, &text](int32_t first, int32_t last) {
+    if (frames.size() + static_cast<size_t>(last - first) >= kMostListedFrames) {
+      throw CliError("frame list " + Quoted(text, 40) + " names more than " +
+                     std::to_string(kMostListedFrames) + " frames");
+    }
+    for (int32_t f = first; f <= last; ++f) frames.push_back(f);
+  };
   for (const std::string& item : Split(text)) {
     const size_t dash = item.find('-');
     if (dash == std::string::npos) {
-      frames.push_back(ParseCount(item, "frame number"));
+      const int32_t frame = ParseCount(item, "frame number");
+      add(frame, frame);
       continue;
     }
     const int32_t first = ParseCount(item.substr(0, dash), "frame number");
     const int32_t last = ParseCount(item.substr(dash + 1), "frame number");
-    if (last < first || last - first >= (1 << 24)) throw CliError("bad frame range '" + item + "'");
-    for (int32_t f = first; f <= last; ++f) frames.push_back(f);
+    if (last < first) throw CliError("bad frame range " + Quoted(item));
+    add(first, last);
   }
   return frames;
 }
 
-std::vector<uint8_t> ReadPhaseFile(const std::string& path) {
+std::vector<uint8_t> ReadPhaseFile(const std::string& path, size_t most) {
   std::FILE* file = std::fopen(path.c_str(), "rb");
   if (file == nullptr)
     throw CliError("cannot open phase file " + path + ": " + std::strerror(errno));
   std::vector<uint8_t> bytes;
   uint8_t chunk[65536];
   size_t got = 0;
-  while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0)
+  // Reading stops one byte past the most that is taken, so that a file of any length costs no
+  // more memory than the table it is meant for.
+  while (bytes.size() <= most &&
+         (got = std::fread(chunk, 1, std::min(sizeof chunk, most + 1 - bytes.size()), file)) > 0)
     bytes.insert(bytes.end(), chunk, chunk + got);
   const bool failed = std::ferror(file) != 0;
   std::fclose(file);
   if (failed) throw CliError("read error in phase file " + path);
+  if (bytes.size() > most) {
+    throw CliError("phase file " + path + " holds " + std::to_string(most + 1) +
+                   " frames or more, more than the plug-in's capacity of " + std::to_string(most) +
+                   " (--max-frames)");
+  }
   return bytes;
 }
 

@@ -2,6 +2,7 @@
 // frames, frame lists and a stored phase file.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -21,13 +22,19 @@ struct KeyCommand {
 // argument, separated by commas or spaces.
 std::vector<KeyCommand> ParseKeyCommands(const std::string& text);
 
-// "3,7,10-14": frame numbers, each 0 or more.
+// The most frames one list may name, counting each frame of a range: as many as an edit holds
+// by default, far more than any clip has marks for.
+inline constexpr size_t kMostListedFrames = size_t{1} << 20;
+
+// "3,7,10-14": frame numbers, each 0 or more, ranges spelled out.
 std::vector<int32_t> ParseFrameList(const std::string& text);
 
 // A whole non-negative number of at most 31 bits; `what` names it in the error.
 int32_t ParseCount(const std::string& text, const std::string& what);
 
-// The phases as the plug-in stores them in a project: one raw byte per frame.
-std::vector<uint8_t> ReadPhaseFile(const std::string& path);
+// The phases as the plug-in stores them in a project: one raw byte per frame. A file of more
+// than `most` bytes is refused, having been read no further than that; the default is the
+// largest capacity an edit can be given.
+std::vector<uint8_t> ReadPhaseFile(const std::string& path, size_t most = INT32_MAX);
 
 }  // namespace cli

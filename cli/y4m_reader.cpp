@@ -67,15 +67,15 @@ StreamFormat ParseY4mHeader(const std::string& line) {
     switch (token[0]) {
       case 'W':
         if (!ParseInt(value, &width) || width <= 0 || width > kMaxSide)
-          throw CliError("stream header: bad width '" + token + "'");
+          throw CliError("stream header: bad width " + Quoted(token));
         break;
       case 'H':
         if (!ParseInt(value, &height) || height <= 0 || height > kMaxSide)
-          throw CliError("stream header: bad height '" + token + "'");
+          throw CliError("stream header: bad height " + Quoted(token));
         break;
       case 'F':
         if (!ParseRatio(value, &format.rate) || format.rate.num <= 0 || format.rate.den <= 0)
-          throw CliError("stream header: bad frame rate '" + token + "'");
+          throw CliError("stream header: bad frame rate " + Quoted(token));
         haveRate = true;
         break;
       case 'A':
@@ -87,7 +87,7 @@ StreamFormat ParseY4mHeader(const std::string& line) {
       case 'I':
         // Passed on as it is: the woven frames keep the fields' chroma rows where they were.
         if (value.size() != 1 || std::string("ptbm?").find(value[0]) == std::string::npos)
-          throw CliError("stream header: bad interlacing '" + token + "'");
+          throw CliError("stream header: bad interlacing " + Quoted(token));
         format.interlace = value;
         break;
       case 'X':
@@ -103,7 +103,7 @@ StreamFormat ParseY4mHeader(const std::string& line) {
   const std::optional<ColourFormat> colour = ParseColourTag(format.colour);
   if (!colour) {
     const Unread unread = DescribeColour(format.colour);
-    throw CliError("unsupported colour format C" + format.colour + " (" + unread.what +
+    throw CliError("unsupported colour format C" + Printable(format.colour) + " (" + unread.what +
                    "): " + kFormatsRead + "; convert with: ffmpeg -i IN -pix_fmt " + unread.pixFmt +
                    " -strict -1 -f yuv4mpegpipe OUT");
   }

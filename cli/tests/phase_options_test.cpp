@@ -34,6 +34,22 @@ TEST(FrameLists, SinglesAndRanges) {
   EXPECT_THAT(ParseFrameList(""), ElementsAre());
 }
 
+// Every frame of every range counts towards the most a list may name, so a short list cannot
+// take more memory than one long range.
+TEST(FrameLists, NameNoMoreThanTheMostFramesInAll) {
+  EXPECT_EQ(ParseFrameList("0-1048575").size(), kMostListedFrames);
+  EXPECT_EQ(ParseFrameList("7,0-1048574").size(), kMostListedFrames);
+  for (const char* over : {"0-1048576", "7,0-1048575", "0-599999,0-599999", "0-16777215"}) {
+    SCOPED_TRACE(over);
+    try {
+      ParseFrameList(over);
+      FAIL();
+    } catch (const CliError& e) {
+      EXPECT_THAT(e.what(), HasSubstr("names more than 1048576 frames"));
+    }
+  }
+}
+
 TEST(Counts, LimitsOf31Bits) {
   EXPECT_EQ(ParseCount("0", "n"), 0);
   EXPECT_EQ(ParseCount("2147483647", "n"), 2147483647);
@@ -50,6 +66,34 @@ TEST(Counts, LimitsOf31Bits) {
   }
 }
 
+// Whatever the text holds, the message that quotes it is one short line with nothing a terminal
+// acts on: other bytes as \xNN, and no more than 60 of them.
+TEST(Errors, QuoteTheirTextOnOneLine) {
+  const struct {
+    std::string text;
+    const char* message;
+  } kCases[] = {
+      {"1\n2", "bad count '1\\x0a2'"},
+      {"\x1b[2J7", "bad count '\\x1b[2J7'"},
+      {std::string(70, 'x'),
+       "bad count 'xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx...'"},
+  };
+  for (const auto& c : kCases) {
+    try {
+      ParseCount(c.text, "count");
+      FAIL() << c.message;
+    } catch (const CliError& e) {
+      EXPECT_STREQ(e.what(), c.message);
+    }
+  }
+  try {
+    ParseKeyCommands("3:Home\r\x7f");
+    FAIL();
+  } catch (const CliError& e) {
+    EXPECT_THAT(e.what(), HasSubstr("unknown key in '3:Home\\x0d\\x7f'"));
+  }
+}
+
 // Raw bytes, every value, longer than one read of the file.
 TEST(PhaseFiles, ComeBackByteForByte) {
   std::vector<uint8_t> bytes(70000);
@@ -60,6 +104,31 @@ TEST(PhaseFiles, ComeBackByteForByte) {
   ASSERT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), f), bytes.size());
   std::fclose(f);
   EXPECT_THAT(ReadPhaseFile(path), ElementsAreArray(bytes));
+  std::remove(path.c_str());
+}
+
+// A file longer than the table is refused, at any length, and read no further than needed.
+TEST(PhaseFiles, NoLongerThanTheMostTaken) {
+  const std::string path = ::testing::TempDir() + "velbrin-phases-long.bin";
+  for (size_t length : {size_t{3}, size_t{4}, size_t{70000}, size_t{200000}}) {
+    SCOPED_TRACE(length);
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    const std::vector<uint8_t> bytes(length, 2);
+    ASSERT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), f), bytes.size());
+    std::fclose(f);
+    if (length == 3) {
+      EXPECT_EQ(ReadPhaseFile(path, 3), bytes);
+      continue;
+    }
+    try {
+      ReadPhaseFile(path, 3);
+      FAIL();
+    } catch (const CliError& e) {
+      EXPECT_THAT(e.what(),
+                  HasSubstr("holds 4 frames or more, more than the plug-in's capacity of 3"));
+    }
+  }
   std::remove(path.c_str());
 }
 

@@ -58,6 +58,8 @@ const BrokenCase kBrokenCases[] = {
     {"HeaderWithoutNewline", "YUV4MPEG2 " + std::string(5000, 'X'), "stream header too long"},
     {"WidthZero", "YUV4MPEG2 W0 H48 F30:1 C444p16\n", "bad width 'W0'"},
     {"WidthNotANumber", "YUV4MPEG2 W6x H48 F30:1 C444p16\n", "bad width 'W6x'"},
+    // Bytes that a terminal would act on are shown, not sent.
+    {"WidthWithEscape", "YUV4MPEG2 W6\x1b[2J H48 F30:1 C444p16\n", "bad width 'W6\\x1b[2J'"},
     {"HeightTooLarge", "YUV4MPEG2 W64 H32769 F30:1 C444p16\n", "bad height 'H32769'"},
     {"NoHeight", "YUV4MPEG2 W64 F30:1 C444p16\n", "no width (W) or height (H)"},
     {"NoRate", "YUV4MPEG2 W64 H48 C444p16\n", "no frame rate (F)"},
