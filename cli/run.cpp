@@ -116,12 +116,8 @@ int Run(const Options& o) {
   }
   std::vector<uint8_t> phases;
   if (!o.phaseFile.empty()) {
-    phases = ReadPhaseFile(o.phaseFile);
-    if (phases.size() > static_cast<size_t>(o.maxFrames)) {
-      throw CliError("phase file " + o.phaseFile + " holds " + std::to_string(phases.size()) +
-                     " frames, more than the plug-in's capacity of " + std::to_string(o.maxFrames) +
-                     " (--max-frames)");
-    }
+    // Read no further than the capacity, which a longer file is refused for.
+    phases = ReadPhaseFile(o.phaseFile, static_cast<size_t>(o.maxFrames));
   }
   for (const KeyCommand& k : o.keys)
     CheckFrameInClip(k.frame, o.maxFrames, "key command " + k.text);
