@@ -128,43 +128,26 @@ Y4mReader::Y4mReader(std::FILE* file, std::string name) : file_(file), name_(std
   } catch (const CliError& e) {
     Fail(e.what());
   }
-  for (Staged& slot : staged_) slot.planes.resize(StoredFrameBytes(format_));
+  for (int k = 0; k < 2; ++k) staged_[k].planes.resize(StoredFrameBytes(format_));
   converter_ = std::make_unique<FrameConverter>(format_);
-  thread_ = std::make_unique<Thread>([this] { ReadFrames(); },
-                                     name_ + ": cannot create the reading thread");
+  staged_.Start([this](Staged& slot) { return ReadInto(slot); },
+                name_ + ": cannot create the reading thread");
 }
 
-Y4mReader::~Y4mReader() {
-  if (thread_ != nullptr) {
-    // The thread finishes the read it is in, if any, and then sees the stop.
-    stop_ = true;
-    free_[0].Set();
-    free_[1].Set();
-    thread_->Join();
-  }
-}
+Y4mReader::~Y4mReader() = default;
 
-// The slots are filled in turn, each once Next has emptied it, up to the end of the stream
-// or its first fault, which Next reports when the caller reaches it.
-void Y4mReader::ReadFrames() {
-  for (long long frame = 0;; ++frame) {
-    const int k = static_cast<int>(frame % 2);
-    free_[k].Wait();
-    if (stop_) return;
-    Staged& slot = staged_[k];
-    try {
-      slot.state = ReadFrame(&slot.planes, frame) ? Staged::State::kFrame : Staged::State::kEnd;
-    } catch (const CliError& e) {
-      slot.state = Staged::State::kError;
-      slot.error = e.what();
-    } catch (const std::bad_alloc&) {
-      slot.state = Staged::State::kError;
-      slot.error = name_ + ": out of memory";
-    }
-    const bool more = slot.state == Staged::State::kFrame;
-    ready_[k].Set();
-    if (!more) return;
+// On the reading thread: the next frame, the end, or the fault that stops the stream.
+bool Y4mReader::ReadInto(Staged& slot) {
+  try {
+    slot.state = ReadFrame(&slot.planes, read_++) ? Staged::State::kFrame : Staged::State::kEnd;
+  } catch (const CliError& e) {
+    slot.state = Staged::State::kError;
+    slot.error = e.what();
+  } catch (const std::bad_alloc&) {
+    slot.state = Staged::State::kError;
+    slot.error = name_ + ": out of memory";
   }
+  return slot.state == Staged::State::kFrame;
 }
 
 [[noreturn]] void Y4mReader::Fail(const std::string& problem) const {
@@ -209,15 +192,14 @@ bool Y4mReader::ReadFrame(std::vector<uint8_t>* planes, long long frame) {
 
 bool Y4mReader::Next(uint8_t* pixels) {
   if (done_) return false;
-  Staged& slot = staged_[next_];
-  ready_[next_].Wait();
+  Staged& slot = staged_.Acquire();
   if (slot.state != Staged::State::kFrame) {
     done_ = true;
     if (slot.state == Staged::State::kError) throw CliError(slot.error);
     return false;
   }
   const bool fits = converter_->Widen(slot.planes.data(), pixels);
-  free_[next_].Set();
+  staged_.Release();
   if (!fits) {
     done_ = true;
     Fail("frame " + std::to_string(handedOut_) + ": a sample above " +
@@ -225,7 +207,6 @@ bool Y4mReader::Next(uint8_t* pixels) {
          std::to_string(format_.bits) + " bits");
   }
   ++handedOut_;
-  next_ ^= 1;
   return true;
 }
 

@@ -2,7 +2,6 @@
 // its frames as 6-byte pixels.
 #pragma once
 
-#include <atomic>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -10,7 +9,7 @@
 
 #include "cli/sample_format.h"
 #include "cli/stream_format.h"
-#include "cli/system.h"
+#include "cli/two_slots.h"
 
 namespace cli {
 
@@ -40,7 +39,7 @@ class Y4mReader final : public FrameSource {
     std::string error;
   };
 
-  void ReadFrames();
+  bool ReadInto(Staged& slot);
   bool ReadFrame(std::vector<uint8_t>* planes, long long frame);
   std::string ReadLine(const char* what, bool* atEnd);
   [[noreturn]] void Fail(const std::string& problem) const;
@@ -48,17 +47,14 @@ class Y4mReader final : public FrameSource {
   std::FILE* file_;
   std::string name_;
   StreamFormat format_;
-  Staged staged_[2];
-  // One pair per staging slot: the slot holds a frame (or the end) for Next, and Next has
-  // taken what the slot held.
-  Signal ready_[2] = {Signal(false), Signal(false)};
-  Signal free_[2] = {Signal(true), Signal(true)};
   std::unique_ptr<FrameConverter> converter_;
-  std::unique_ptr<Thread> thread_;
-  std::atomic<bool> stop_ = false;
-  int next_ = 0;
+  long long read_ = 0;  // frames the reading thread has read
   long long handedOut_ = 0;
   bool done_ = false;
+  // Filled by the reading thread, frame after frame, up to the end of the stream or its first
+  // fault, which Next reports when the caller reaches it. Last, so that the thread has ended
+  // before anything it uses goes.
+  TwoSlots<Staged> staged_{TwoSlots<Staged>::ThreadRole::kFills};
 };
 
 // Reads the header fields of a YUV4MPEG2 header line (without its newline). Throws

@@ -22,35 +22,21 @@ Y4mWriter::Y4mWriter(std::FILE* file, std::string name, const StreamFormat& form
     : file_(file), name_(std::move(name)) {
   const std::string header = FormatY4mHeader(format);
   if (!Put(header.data(), header.size())) ThrowIfFailed();
-  for (std::vector<uint8_t>& planes : planes_) planes.resize(StoredFrameBytes(format));
+  for (int k = 0; k < 2; ++k) planes_[k].resize(StoredFrameBytes(format));
   converter_ = std::make_unique<FrameConverter>(format);
-  thread_ = std::make_unique<Thread>([this] { WriteFrames(); },
-                                     name_ + ": cannot create the writing thread");
+  // After a failed write the slots are only handed back, so that the caller never waits for
+  // one and learns of the failure.
+  planes_.Start(
+      [this](std::vector<uint8_t>& planes) {
+        static constexpr char kFrame[] = "FRAME\n";
+        if (!failed_ && Put(kFrame, sizeof kFrame - 1)) Put(planes.data(), planes.size());
+        return true;
+      },
+      name_ + ": cannot create the writing thread");
 }
 
-Y4mWriter::~Y4mWriter() {
-  if (thread_ != nullptr) {
-    // Frames not yet written are dropped: without Finish the output is being abandoned.
-    stop_ = true;
-    ready_[0].Set();
-    ready_[1].Set();
-    thread_->Join();
-  }
-}
-
-// Slots are written in turn as Write hands them over. After a failed write the rest are only
-// handed back, so that the caller never waits for a slot and learns of the failure.
-void Y4mWriter::WriteFrames() {
-  for (int k = 0;; k ^= 1) {
-    ready_[k].Wait();
-    if (stop_) return;
-    static constexpr char kFrame[] = "FRAME\n";
-    if (!failed_) {
-      if (Put(kFrame, sizeof kFrame - 1)) Put(planes_[k].data(), planes_[k].size());
-    }
-    free_[k].Set();
-  }
-}
+// Frames not yet written are dropped: without Finish the output is being abandoned.
+Y4mWriter::~Y4mWriter() = default;
 
 bool Y4mWriter::Put(const void* data, size_t size) {
   if (std::fwrite(data, 1, size, file_) == size) return true;
@@ -65,18 +51,16 @@ void Y4mWriter::ThrowIfFailed() const {
 
 void Y4mWriter::Write(const uint8_t* pixels) {
   if (finished_) throw CliError(name_ + ": frame written after the end of the stream");
-  free_[next_].Wait();
+  std::vector<uint8_t>& planes = planes_.Acquire();
   ThrowIfFailed();
-  converter_->Narrow(pixels, planes_[next_].data());
-  ready_[next_].Set();
-  next_ ^= 1;
+  converter_->Narrow(pixels, planes.data());
+  planes_.Release();
 }
 
 void Y4mWriter::Finish() {
   if (!finished_) {
     finished_ = true;
-    free_[0].Wait();
-    free_[1].Wait();
+    planes_.AwaitBoth();
   }
   ThrowIfFailed();
 }

@@ -10,7 +10,7 @@
 
 #include "cli/sample_format.h"
 #include "cli/stream_format.h"
-#include "cli/system.h"
+#include "cli/two_slots.h"
 
 namespace cli {
 
@@ -31,23 +31,19 @@ class Y4mWriter {
   void Finish();
 
  private:
-  void WriteFrames();
   bool Put(const void* data, size_t size);
   void ThrowIfFailed() const;
 
   std::FILE* file_;
   std::string name_;
-  std::vector<uint8_t> planes_[2];  // frames as stored: the Y, Cb and Cr planes in turn
   std::unique_ptr<FrameConverter> converter_;
-  // One pair per slot: the slot holds a frame to write, and the slot may be filled.
-  Signal ready_[2] = {Signal(false), Signal(false)};
-  Signal free_[2] = {Signal(true), Signal(true)};
-  std::unique_ptr<Thread> thread_;
-  std::atomic<bool> stop_ = false;
   std::atomic<bool> failed_ = false;
   std::string error_;  // set by the writing thread before failed_
-  int next_ = 0;
   bool finished_ = false;
+  // Frames as stored (the Y, Cb and Cr planes in turn), written out by a thread of their own
+  // while the caller fills the other. Last, so that the thread has ended before anything it
+  // uses goes.
+  TwoSlots<std::vector<uint8_t>> planes_{TwoSlots<std::vector<uint8_t>>::ThreadRole::kEmpties};
 };
 
 std::string FormatY4mHeader(const StreamFormat& format);
