@@ -1,10 +1,36 @@
 #include "guarded_memory.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <utility>
 
 #include "host_layout.h"
 
 namespace testhost {
+
+// What both back-ends share; each allocates and releases its memory its own way.
+GuardedBytes::GuardedBytes(GuardedBytes&& other) noexcept
+    : region_(std::exchange(other.region_, nullptr)),
+      data_(std::exchange(other.data_, nullptr)),
+      size_(std::exchange(other.size_, 0)) {}
+
+GuardedBytes& GuardedBytes::operator=(GuardedBytes&& other) noexcept {
+  if (this != &other) {
+    Release();
+    region_ = std::exchange(other.region_, nullptr);
+    data_ = std::exchange(other.data_, nullptr);
+    size_ = std::exchange(other.size_, 0);
+  }
+  return *this;
+}
+
+GuardedBytes::~GuardedBytes() { Release(); }
+
+void NoGuardedBytes(size_t size) {
+  std::fprintf(stderr, "cannot set up %zu guarded bytes of editor memory\n", size);
+  std::exit(3);
+}
 
 uint32_t Address(const void* pointer) {
   return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(pointer));

@@ -48,6 +48,9 @@ class GuardedBytes {
   size_t size_ = 0;
 };
 
+// Nothing that asks for editor memory can go on without it: says so and exits.
+[[noreturn]] void NoGuardedBytes(size_t size);
+
 // The plug-in's address of editor memory (and of its own).
 uint32_t Address(const void* pointer);
 

@@ -174,7 +174,7 @@ GuardedBytes::GuardedBytes(size_t size, uint8_t fill, const char* name) : size_(
   // An unmapped page on either side, so that no neighbour's span lies next to the bytes.
   const size_t usable = PageUp(size);
   region_ = emu::AllocateLow(usable + 2 * kPage);
-  if (region_ == nullptr) return;
+  if (region_ == nullptr) NoGuardedBytes(size);
   uint8_t* first = static_cast<uint8_t*>(region_) + kPage;
   std::memset(first, fill, usable);
   data_ = first + usable - size;
@@ -183,23 +183,6 @@ GuardedBytes::GuardedBytes(size_t size, uint8_t fill, const char* name) : size_(
   Machine().blocks.emplace(region_, std::move(block));
   Grant({{0, size, Access::kReadWrite}});
 }
-
-GuardedBytes::GuardedBytes(GuardedBytes&& other) noexcept
-    : region_(std::exchange(other.region_, nullptr)),
-      data_(std::exchange(other.data_, nullptr)),
-      size_(std::exchange(other.size_, 0)) {}
-
-GuardedBytes& GuardedBytes::operator=(GuardedBytes&& other) noexcept {
-  if (this != &other) {
-    Release();
-    region_ = std::exchange(other.region_, nullptr);
-    data_ = std::exchange(other.data_, nullptr);
-    size_ = std::exchange(other.size_, 0);
-  }
-  return *this;
-}
-
-GuardedBytes::~GuardedBytes() { Release(); }
 
 void GuardedBytes::Release() {
   if (region_ == nullptr) return;

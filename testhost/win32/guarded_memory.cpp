@@ -2,10 +2,7 @@
 
 #include <windows.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <utility>
 
 namespace testhost {
 namespace {
@@ -22,32 +19,12 @@ GuardedBytes::GuardedBytes(size_t size, uint8_t fill, const char* /*name*/) : si
   const size_t page = PageSize();
   const size_t usable = (size + page - 1) / page * page;
   region_ = VirtualAlloc(nullptr, usable + page, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
-  if (region_ == nullptr) {
-    // Nothing that asks for editor memory can go on without it.
-    std::fprintf(stderr, "cannot set up %zu guarded bytes (error %lu)\n", size,
-                 static_cast<unsigned long>(GetLastError()));
-    std::exit(3);
-  }
+  if (region_ == nullptr) NoGuardedBytes(size);
   auto* first = static_cast<uint8_t*>(region_);
   DWORD old = 0;
   VirtualProtect(first + usable, page, PAGE_NOACCESS, &old);
   data_ = first + usable - size;
   std::memset(first, fill, usable);
-}
-
-GuardedBytes::GuardedBytes(GuardedBytes&& other) noexcept
-    : region_(std::exchange(other.region_, nullptr)),
-      data_(std::exchange(other.data_, nullptr)),
-      size_(std::exchange(other.size_, 0)) {}
-
-GuardedBytes& GuardedBytes::operator=(GuardedBytes&& other) noexcept {
-  if (this != &other) {
-    Release();
-    region_ = std::exchange(other.region_, nullptr);
-    data_ = std::exchange(other.data_, nullptr);
-    size_ = std::exchange(other.size_, 0);
-  }
-  return *this;
 }
 
 // Pages cannot draw lines inside themselves: what lies between the spans stays reachable, and
@@ -60,8 +37,6 @@ void GuardedBytes::MakeReadOnly() {
   DWORD old = 0;
   VirtualProtect(region_, static_cast<size_t>(end() - first), PAGE_READONLY, &old);
 }
-
-GuardedBytes::~GuardedBytes() { Release(); }
 
 void GuardedBytes::Release() {
   if (region_ != nullptr) VirtualFree(region_, 0, MEM_RELEASE);
