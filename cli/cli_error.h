@@ -33,7 +33,11 @@ inline std::string Printable(const std::string& text, size_t most = 60) {
 
 // The same in single quotes.
 inline std::string Quoted(const std::string& text, size_t most = 60) {
-  return "'" + Printable(text, most) + "'";
+  // Appended rather than concatenated: g++ 12 at -O3 warns wrongly about "'" + text.
+  std::string quoted(1, '\'');
+  quoted += Printable(text, most);
+  quoted.push_back('\'');
+  return quoted;
 }
 
 }  // namespace cli
