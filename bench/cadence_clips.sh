@@ -16,13 +16,53 @@
 #   --check        that, and exit 1 unless velbrin-cli --phases auto loses and repeats no more
 #                  pictures than fieldmatch+decimate on any clip and fewer over all, and its
 #                  report names every frame that combs and every picture it loses
+#   --speed-only   only the speed of the analysis on longer clips
+# Or: bench/cadence_clips.sh --table RESULTS.tsv   the table of a run's results again
 set -euo pipefail
-small=0 check=none
+# The same as one table: per clip and variant, recovered / lost / repeated / combed pictures
+# of each remover, and the seconds each took.
+table() {
+  awk -F'\t' '
+  function get(line, key,   n, i, t, kv) {
+    n = split(line, t, " ")
+    for (i = 1; i <= n; i++) { split(t[i], kv, "="); if (kv[1] == key) return kv[2] }
+    return ""
+  }
+  function cell(line,   out) {
+    out = get(line, "recovered") " / " get(line, "lost") " / " get(line, "repeats") " / " get(line, "combed")
+    if (get(line, "unclear") > 0) out = out " (" get(line, "unclear") " unclear)"
+    if (get(line, "unlisted") > 0) out = out ", " get(line, "unlisted") " unlisted"
+    return out " (" get(line, "time") " s)"
+  }
+  BEGIN {
+    print "| clip | size | order | variant | pictures with both fields / forced losses | velbrin-cli | fieldmatch+decimate | pullup | ground truth | analysis frames/s, ratio |"
+    print "|---|---|---|---|---|---|---|---|---|---|"
+  }
+  {
+    key = $1 " | " $2 " | " $3 " | " $4
+    if (!(key in seen)) { seen[key] = 1; order[++n] = key }
+    c[key, $5] = $6
+  }
+  END {
+    for (i = 1; i <= n; i++) {
+      k = order[i]; g = c[k, "ground-truth"]; s = c[k, "analysis-speed"]
+      print "| " k " | " get(g, "pictures") " / " get(g, "forced") " | " cell(c[k, "velbrin-cli"]) " | " \
+        cell(c[k, "fieldmatch+decimate"]) " | " cell(c[k, "pullup"]) " | " cell(g) " | " \
+        get(s, "analyze_fps") ", " get(s, "ratio") " |"
+    }
+  }'
+}
+if [ "${1:-}" = --table ]; then
+  table < "$2"
+  exit 0
+fi
+small=0 check=none speed_only=0
 while [[ ${1:-} == --* ]]; do
   case $1 in
     --small) small=1 ;;
     --check-truth) check=truth ;;
     --check) check=goal ;;
+    --speed-only) speed_only=1 ;;
     *) echo "unknown option $1" >&2; exit 2 ;;
   esac
   shift
@@ -185,7 +225,9 @@ run_clip() {  # kind size order scene-length
 }
 
 total_v=0 total_fm=0
-if [ $small = 1 ]; then
+if [ $speed_only = 1 ]; then
+  :
+elif [ $small = 1 ]; then
   make_sources 320x240 60
   run_clip mixed 320x240 tff 16
   run_clip mixed 320x240 bff 16
@@ -222,42 +264,14 @@ if [ $small = 0 ]; then
   speed 720x480 3000
   speed 1920x1080 1000
 fi
+[ $speed_only = 1 ] && exit 0
 
 echo "lost+repeated pictures over all: velbrin-cli $total_v, fieldmatch+decimate $total_fm"
 [ "$total_v" -lt "$total_fm" ] ||
   failures+=("over all, velbrin-cli loses or repeats $total_v pictures, fieldmatch+decimate $total_fm")
-[ -n "$results" ] && printf '%s\n' "${rows[@]}" > "$results"
-# The same as one table: per clip and variant, recovered / lost / repeated / combed pictures
-# of each remover, and the seconds each took.
-printf '%s\n' "${rows[@]}" | awk -F'\t' '
-  function get(line, key,   n, i, t, kv) {
-    n = split(line, t, " ")
-    for (i = 1; i <= n; i++) { split(t[i], kv, "="); if (kv[1] == key) return kv[2] }
-    return ""
-  }
-  function cell(line,   out) {
-    out = get(line, "recovered") " / " get(line, "lost") " / " get(line, "repeats") " / " get(line, "combed")
-    if (get(line, "unclear") > 0) out = out " (" get(line, "unclear") " unclear)"
-    if (get(line, "unlisted") > 0) out = out ", " get(line, "unlisted") " unlisted"
-    return out " (" get(line, "time") " s)"
-  }
-  BEGIN {
-    print "| clip | size | order | variant | pictures with both fields / forced losses | velbrin-cli | fieldmatch+decimate | pullup | ground truth | analysis frames/s, ratio |"
-    print "|---|---|---|---|---|---|---|---|---|---|"
-  }
-  {
-    key = $1 " | " $2 " | " $3 " | " $4
-    if (!(key in seen)) { seen[key] = 1; order[++n] = key }
-    c[key, $5] = $6
-  }
-  END {
-    for (i = 1; i <= n; i++) {
-      k = order[i]; g = c[k, "ground-truth"]; s = c[k, "analysis-speed"]
-      print "| " k " | " get(g, "pictures") " / " get(g, "forced") " | " cell(c[k, "velbrin-cli"]) " | " \
-        cell(c[k, "fieldmatch+decimate"]) " | " cell(c[k, "pullup"]) " | " cell(g) " | " \
-        get(s, "analyze_fps") ", " get(s, "ratio") " |"
-    }
-  }'
+printf '%s\n' "${rows[@]}" > "$work/results.tsv"
+[ -n "$results" ] && cp "$work/results.tsv" "$results"
+table < "$work/results.tsv"
 
 status=0
 if [ ${#truth_failures[@]} -gt 0 ]; then
