@@ -30,7 +30,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <iostream>
 #include <map>
 #include <sstream>
 #include <stdexcept>
@@ -51,11 +50,8 @@ struct Size {
   size_t Picture() const { return Luma() * 3 / 2; }
 };
 
-// A 4:2:0 picture whose chroma rows alternate between the fields as its luma rows do, as in
-// interlaced video: chroma row r belongs to the field of parity r % 2.
-struct Picture {
-  Bytes bytes;
-};
+// Pictures are 4:2:0 whose chroma rows alternate between the fields as the luma rows do, as
+// in interlaced video: chroma row r belongs to the field of parity r % 2.
 
 // The rows of one field, every plane, in one buffer: what a field is compared by.
 Bytes FieldOf(const Bytes& pic, Size s, size_t parity) {
