@@ -22,8 +22,29 @@ struct Paths {
   double total = 0;
 };
 
-Paths FindPaths(std::span<const FrameMeasures> measures, bool swapped,
-                const SearchSettings& settings) {
+bool Moving(const FrameMeasures& m, const SearchSettings& s) {
+  return std::max(m.evenChange, m.oddChange) > s.stillChange;
+}
+
+// A field repeated: one field all but unchanged while the other moves.
+bool Repeats(const FrameMeasures& m, const SearchSettings& s) {
+  return Moving(m, s) &&
+         std::min(m.evenChange, m.oddChange) < 0.3 * std::max(m.evenChange, m.oddChange);
+}
+
+// Still where the frame does not move from the one before; video where it and the frames
+// around it move in both fields with no repeat, which five frames of film never do.
+FrameKind KindOf(std::span<const FrameMeasures> measures, size_t f, const SearchSettings& s) {
+  if (f == 0 || !Moving(measures[f], s)) return FrameKind::kStill;
+  const size_t first = f >= 2 ? f - 2 : 1;
+  const size_t end = std::min(measures.size(), f + 3);
+  for (size_t i = std::max<size_t>(first, 1); i < end; ++i)
+    if (!Moving(measures[i], s) || Repeats(measures[i], s)) return FrameKind::kFilm;
+  return end - first >= 5 ? FrameKind::kVideo : FrameKind::kFilm;
+}
+
+Paths FindPaths(std::span<const FrameMeasures> measures, const std::vector<FrameKind>& kinds,
+                bool swapped, const SearchSettings& settings) {
   const size_t n = measures.size();
   Paths paths;
   paths.frame.resize(n);
@@ -31,7 +52,11 @@ Paths FindPaths(std::span<const FrameMeasures> measures, bool swapped,
   paths.backward.resize(n);
   for (size_t f = 0; f < n; ++f)
     for (int32_t p = 0; p < kPhases; ++p)
-      paths.frame[f][static_cast<size_t>(p)] = PhaseCost(measures[f], swapped, p, settings);
+      paths.frame[f][static_cast<size_t>(p)] =
+          PhaseCost(measures[f], swapped, p, settings) +
+          // Video has a new picture in every frame, so a weave always mixes two, however
+          // little the combing shows on busy pictures: such frames are passed through.
+          (kinds[f] == FrameKind::kVideo && p < 2 ? settings.combWeight : 0.0);
 
   paths.forward[0] = paths.frame[0];
   for (size_t f = 1; f < n; ++f) {
@@ -85,41 +110,20 @@ std::vector<uint8_t> TracePhases(const Paths& paths, const SearchSettings& setti
   return phases;
 }
 
-bool Moving(const FrameMeasures& m, const SearchSettings& s) {
-  return std::max(m.evenChange, m.oddChange) > s.stillChange;
-}
-
-// A field repeated: one field all but unchanged while the other moves.
-bool Repeats(const FrameMeasures& m, const SearchSettings& s) {
-  return Moving(m, s) &&
-         std::min(m.evenChange, m.oddChange) < 0.3 * std::max(m.evenChange, m.oddChange);
-}
-
-// Still where the frame does not move from the one before; video where it and the frames
-// around it move in both fields with no repeat, which five frames of film never do.
-FrameKind KindOf(std::span<const FrameMeasures> measures, size_t f, const SearchSettings& s) {
-  if (f == 0 || !Moving(measures[f], s)) return FrameKind::kStill;
-  const size_t first = f >= 2 ? f - 2 : 1;
-  const size_t end = std::min(measures.size(), f + 3);
-  for (size_t i = std::max<size_t>(first, 1); i < end; ++i)
-    if (!Moving(measures[i], s) || Repeats(measures[i], s)) return FrameKind::kFilm;
-  return end - first >= 5 ? FrameKind::kVideo : FrameKind::kFilm;
-}
-
 }  // namespace
 
 double PhaseCost(const FrameMeasures& m, bool fieldOrderSwapped, int32_t phase,
                  const SearchSettings& settings) {
   const double woven = m.combWoven[fieldOrderSwapped ? 1 : 0];
   const double shown = phase < 2 ? woven : m.combAsIs;
-  // A picture combs or it does not: the cost rises steeply from a whole picture and is full
-  // once the picture combs at a third of the worse choice, so that a frame that no phase
-  // makes whole buys no break to comb a little less, while a picture that plainly combs costs
-  // more than a break (a stretch of video is then shown whole by breaking the cycle every few
-  // frames).
-  const double combing =
-      std::min(1.0, shown / (std::max(woven, m.combAsIs) + settings.combFloor) * 3.0);
-  double cost = settings.combWeight * combing * combing;
+  // How much more the picture combs than the better of the two would, against the worse one:
+  // nothing for the better choice or where both are alike (a still picture), and full where
+  // the other is whole and this one plainly combs. Squared, so that a frame that no phase
+  // makes whole (both comb) buys no break to comb a little less, while a picture that
+  // plainly combs where another would be whole costs more than a break.
+  const double better = std::min(woven, m.combAsIs);
+  const double excess = (shown - better) / (std::max(woven, m.combAsIs) + settings.combFloor);
+  double cost = settings.combWeight * excess * excess;
 
   const double hi = std::max(m.evenChange, m.oddChange);
   if (hi > settings.stillChange) {
@@ -145,8 +149,10 @@ PhaseChoice ChoosePhases(std::span<const FrameMeasures> measures, const SearchSe
   const size_t n = measures.size();
   if (n == 0) return choice;
 
-  const Paths clear = FindPaths(measures, false, settings);
-  const Paths swapped = FindPaths(measures, true, settings);
+  std::vector<FrameKind> kinds(n);
+  for (size_t f = 0; f < n; ++f) kinds[f] = KindOf(measures, f, settings);
+  const Paths clear = FindPaths(measures, kinds, false, settings);
+  const Paths swapped = FindPaths(measures, kinds, true, settings);
   choice.fieldOrderSwapped = swapped.total < clear.total;
   const Paths& best = choice.fieldOrderSwapped ? swapped : clear;
   const double worse = std::max(clear.total, swapped.total);
@@ -170,7 +176,7 @@ PhaseChoice ChoosePhases(std::span<const FrameMeasures> measures, const SearchSe
 
   FrameRun run;
   for (size_t f = 0; f <= n; ++f) {
-    const FrameKind kind = f < n ? KindOf(measures, f, settings) : FrameKind::kFilm;
+    const FrameKind kind = f < n ? kinds[f] : FrameKind::kFilm;
     if (f < n && kind == run.kind && run.count > 0) {
       ++run.count;
       continue;
