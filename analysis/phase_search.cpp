@@ -151,6 +151,20 @@ PhaseChoice ChoosePhases(std::span<const FrameMeasures> measures, const SearchSe
 
   std::vector<FrameKind> kinds(n);
   for (size_t f = 0; f < n; ++f) kinds[f] = KindOf(measures, f, settings);
+  // The window that tells video reaches past the stretch's first and last frames into the
+  // film around it; the frames it could not judge belong to the stretch as long as they move
+  // in both fields with no repeat.
+  for (int pass = 0; pass < 2; ++pass) {
+    std::vector<FrameKind> grown = kinds;
+    for (size_t f = 1; f < n; ++f) {
+      const bool besideVideo =
+          kinds[f - 1] == FrameKind::kVideo || (f + 1 < n && kinds[f + 1] == FrameKind::kVideo);
+      if (kinds[f] == FrameKind::kFilm && besideVideo && Moving(measures[f], settings) &&
+          !Repeats(measures[f], settings))
+        grown[f] = FrameKind::kVideo;
+    }
+    kinds = std::move(grown);
+  }
   const Paths clear = FindPaths(measures, kinds, false, settings);
   const Paths swapped = FindPaths(measures, kinds, true, settings);
   choice.fieldOrderSwapped = swapped.total < clear.total;
