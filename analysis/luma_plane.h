@@ -21,7 +21,9 @@ struct LumaPlane {
 
 // Takes the top eight bits of the Y sample (the first 16-bit little-endian word of each
 // 6-byte pixel) of every pixel of a picture whose rows are `pitch` pixels apart. Reuses
-// `plane`'s storage.
+// `plane`'s storage. The columns may come out in another order within runs of eight, the
+// same for every row of every picture: the measures sum down columns and over rows, so the
+// order is theirs to ignore.
 void ExtractLuma(const uint8_t* pixels, int32_t width, int32_t height, int32_t pitch,
                  LumaPlane& plane);
 

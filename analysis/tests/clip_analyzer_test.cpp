@@ -9,6 +9,7 @@ namespace analysis {
 namespace {
 
 TEST(ClipAnalyzerTest, PaddedPixelsMeasureAsTheirLuma) {
+  // 37 columns: two runs of sixteen taken together and five alone.
   const testing::Clip clip = testing::Telecine(0, 12, 1, false, 37, 22);
   constexpr int32_t kPitch = 41;
   ClipAnalyzer analyzer;
