@@ -44,7 +44,8 @@ class Pictures {
   bool Unchanged(int32_t frame, int32_t parity) const {
     const FrameMeasures& m = measures_[static_cast<size_t>(frame)];
     const double change = parity == 0 ? m.evenChange : m.oddChange;
-    return change <= settings_.stillChange || change < 0.3 * std::max(m.evenChange, m.oddChange);
+    return change <= settings_.stillChange ||
+           change < settings_.repeatRatio * std::max(m.evenChange, m.oddChange);
   }
 
   bool SameField(FieldSource a, FieldSource b) const {

@@ -29,7 +29,7 @@ bool Moving(const FrameMeasures& m, const SearchSettings& s) {
 // A field repeated: one field all but unchanged while the other moves.
 bool Repeats(const FrameMeasures& m, const SearchSettings& s) {
   return Moving(m, s) &&
-         std::min(m.evenChange, m.oddChange) < 0.3 * std::max(m.evenChange, m.oddChange);
+         std::min(m.evenChange, m.oddChange) < s.repeatRatio * std::max(m.evenChange, m.oddChange);
 }
 
 // Still where the frame does not move from the one before; video where it and the frames

@@ -18,7 +18,11 @@ struct SearchSettings {
   double repeatWeight = 1.0;  // weight of the repeated-field evidence against combing
   double combFloor = 0.5;     // combing below this (luma levels) is noise, not a mismatch
   double stillChange = 0.5;   // a mean field change below this is no motion at all
-  double closeMargin = 0.5;   // frames whose runner-up is nearer than this are close calls
+  // A field repeats when it changed by less than this part of the other field's change: a
+  // lossy encoding leaves a repeat of busy pictures with half the change of a new field,
+  // while video's two fields change alike.
+  double repeatRatio = 0.7;
+  double closeMargin = 0.5;  // frames whose runner-up is nearer than this are close calls
 };
 
 enum class FrameKind : uint8_t {
