@@ -216,8 +216,33 @@ const char* KindName(FrameKind kind) {
   return "film";
 }
 
+// A cut can leave a picture with one field beside it, and on busy pictures (fine texture,
+// much detail) the combing measure cannot tell it from a whole one: the frames on both sides
+// of every break are listed to be looked at unless listed already, and so is frame 0 where it
+// is woven: its weave has no frame before it, so it is whole only if the clip starts whole.
+void ListBreakNeighbours(const PhaseChoice& choice, ClipReport& report) {
+  std::vector<int32_t> frames;
+  if (!choice.phases.empty() && choice.phases[0] < 2) frames.push_back(0);
+  for (int32_t b : choice.breaks) frames.insert(frames.end(), {b - 1, b});
+  for (int32_t f : frames) {
+    const bool listed = std::any_of(report.combed.begin(), report.combed.end(),
+                                    [&](const CombedFrame& c) { return c.frame == f; });
+    if (f >= 0 && f < report.frames && !listed) report.combed.push_back({f, CombReason::kAtBreak});
+  }
+  std::sort(report.combed.begin(), report.combed.end(),
+            [](const CombedFrame& a, const CombedFrame& b) { return a.frame < b.frame; });
+}
+
 const char* ReasonName(CombReason reason) {
-  return reason == CombReason::kOrphanField ? "orphan-field" : "cadence";
+  switch (reason) {
+    case CombReason::kOrphanField:
+      return "orphan-field";
+    case CombReason::kCadence:
+      return "cadence";
+    case CombReason::kAtBreak:
+      return "at-break";
+  }
+  return "orphan-field";
 }
 
 std::string Format(const char* format, double value) {
@@ -272,6 +297,7 @@ ClipReport MakeReport(std::span<const FrameMeasures> measures, const PhaseChoice
   if (measures.empty()) return report;
   FindCombed(measures, choice, settings, report);
   PlanDrops(Pictures(measures, report.choice, settings), choice.phases, report);
+  ListBreakNeighbours(choice, report);
   return report;
 }
 
@@ -350,10 +376,13 @@ std::string ReportText(const ClipReport& r) {
       t << "frames " << w.first << "-" << w.first + 4 << ": a picture is written twice at 24 fps\n";
   }
   for (const CombedFrame& c : r.combed)
-    t << "frame " << c.frame << ": still combs ("
-      << (c.reason == CombReason::kOrphanField ? "a picture with one field only"
-                                               : "the cadence here forbids the whole picture")
-      << ")\n";
+    if (c.reason == CombReason::kAtBreak)
+      t << "frame " << c.frame << ": look at it, it may comb (beside a break)\n";
+    else
+      t << "frame " << c.frame << ": still combs ("
+        << (c.reason == CombReason::kOrphanField ? "a picture with one field only"
+                                                 : "the cadence here forbids the whole picture")
+        << ")\n";
   for (const FrameRun& run : r.choice.runsWithoutCadence)
     t << "frames " << run.first << "-" << run.first + run.count - 1 << ": no cadence ("
       << KindName(run.kind) << ")\n";

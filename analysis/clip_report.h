@@ -24,6 +24,8 @@ struct CadenceBreak {
 enum class CombReason : uint8_t {
   kOrphanField,  // a picture with only one field in the clip: no phase can make it whole
   kCadence,      // another phase would be whole, but the cadence around it forbids it
+  kAtBreak,      // beside a break, where a cut can leave a picture with one field that busy
+                 // pictures hide from the measures: to be looked at
 };
 
 struct CombedFrame {
