@@ -15,20 +15,23 @@ void ExtractRowPlain(const uint8_t* in, size_t n, uint8_t* out) {
 // come out in the order 0 3 6 1 4 7 2 5 within each eight, which no measure notices: every
 // sum runs down a column or over a whole row, and every row of every frame has its columns in
 // the same order.
-VELBRIN_SSE2_ENTRY void ExtractRowSse2(const uint8_t* in, size_t n, uint8_t* out) {
+// A function of its own, not a lambda: a lambda does not take the SSE2 target of the function
+// around it, which the 32-bit build needs.
+VELBRIN_SSE2 inline sse2::Vec EightTopBytes(const uint8_t* p) {
   const sse2::Vec first = _mm_setr_epi16(-1, 0, 0, -1, 0, 0, -1, 0);
   const sse2::Vec second = _mm_setr_epi16(0, -1, 0, 0, -1, 0, 0, -1);
   const sse2::Vec third = _mm_setr_epi16(0, 0, -1, 0, 0, -1, 0, 0);
-  const auto eight = [&](const uint8_t* p) {
-    const sse2::Vec y = _mm_or_si128(_mm_or_si128(_mm_and_si128(sse2::Load(p), first),
-                                                  _mm_and_si128(sse2::Load(p + 16), second)),
-                                     _mm_and_si128(sse2::Load(p + 32), third));
-    return _mm_srli_epi16(y, 8);
-  };
+  const sse2::Vec y = _mm_or_si128(
+      _mm_or_si128(_mm_and_si128(sse2::Load(p), first), _mm_and_si128(sse2::Load(p + 16), second)),
+      _mm_and_si128(sse2::Load(p + 32), third));
+  return _mm_srli_epi16(y, 8);
+}
+
+VELBRIN_SSE2_ENTRY void ExtractRowSse2(const uint8_t* in, size_t n, uint8_t* out) {
   size_t x = 0;
   for (; x + 16 <= n; x += 16) {
     const uint8_t* p = in + x * 6;
-    sse2::Store(out + x, _mm_packus_epi16(eight(p), eight(p + 48)));
+    sse2::Store(out + x, _mm_packus_epi16(EightTopBytes(p), EightTopBytes(p + 48)));
   }
   ExtractRowPlain(in + x * 6, n - x, out + x);
 }
