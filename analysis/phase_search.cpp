@@ -38,8 +38,12 @@ FrameKind KindOf(std::span<const FrameMeasures> measures, size_t f, const Search
   if (f == 0 || !Moving(measures[f], s)) return FrameKind::kStill;
   const size_t first = f >= 2 ? f - 2 : 1;
   const size_t end = std::min(measures.size(), f + 3);
+  // Video moves in both fields well beyond what a lossy encoding stirs up in a repeated one;
+  // film that barely moves is not taken for video because its repeats drown in that noise.
   for (size_t i = std::max<size_t>(first, 1); i < end; ++i)
-    if (!Moving(measures[i], s) || Repeats(measures[i], s)) return FrameKind::kFilm;
+    if (std::min(measures[i].evenChange, measures[i].oddChange) < s.videoChange ||
+        Repeats(measures[i], s))
+      return FrameKind::kFilm;
   return end - first >= 5 ? FrameKind::kVideo : FrameKind::kFilm;
 }
 
@@ -164,6 +168,15 @@ PhaseChoice ChoosePhases(std::span<const FrameMeasures> measures, const SearchSe
         grown[f] = FrameKind::kVideo;
     }
     kinds = std::move(grown);
+  }
+  // Through a lossy encoding the repeats of busy film can look like video now and then; only
+  // a stretch of ten frames or more is taken for video.
+  for (size_t f = 0; f < n;) {
+    size_t end = f;
+    while (end < n && kinds[end] == FrameKind::kVideo) ++end;
+    if (end - f < 10)
+      for (size_t i = f; i < end; ++i) kinds[i] = FrameKind::kFilm;
+    f = std::max(end, f + 1);
   }
   const Paths clear = FindPaths(measures, kinds, false, settings);
   const Paths swapped = FindPaths(measures, kinds, true, settings);

@@ -22,6 +22,7 @@ struct SearchSettings {
   // lossy encoding leaves a repeat of busy pictures with half the change of a new field,
   // while video's two fields change alike.
   double repeatRatio = 0.7;
+  double videoChange = 6.0;  // video moves both fields by more than this, frame after frame
   double closeMargin = 0.5;  // frames whose runner-up is nearer than this are close calls
 };
 
