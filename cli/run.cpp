@@ -121,6 +121,9 @@ int Run(const Options& o) {
   }
   for (const KeyCommand& k : o.keys)
     CheckFrameInClip(k.frame, o.maxFrames, "key command " + k.text);
+  // A mark past the most frames an edit may hold lies outside any clip; refused now, before
+  // the marks take memory by the highest frame they name.
+  for (int32_t f : o.dropPreferred) CheckFrameInClip(f, o.maxFrames, "--drop-preferred");
 
   std::FILE* inputFile = nullptr;
   std::unique_ptr<FrameSource> source = OpenSource(o, &inputFile);
