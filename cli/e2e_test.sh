@@ -230,6 +230,7 @@ cases+=(
   "unknown key|unknown key in '3:End'|-i $tc --key 3:End"
   "key past the clip|key command 50:Home: frame 50 is outside the clip (frames 0 to 49)|-i $tc --key 50:Home"
   "mark past the clip|--drop-preferred: frame 99 is outside the clip|-i $tc --drop-preferred 99"
+  "mark past any clip|--drop-preferred: frame 2000000000 is outside the clip (frames 0 to 1048575)|-i $tc --drop-preferred 2000000000"
   "clip past the capacity|more than 20 frames|-i $tc --max-frames 20"
 )
 row_number=0
