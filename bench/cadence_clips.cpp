@@ -1,7 +1,7 @@
 // Telecined clips with the film picture of every field known, and the score of a clip that a
 // pulldown remover made of one of them.
 //
-//   cadence_clips make SPEC DIR      the clip (DIR/clip.y4m, 4:2:0), its film pictures
+//   cadence_clips make RECIPE DIR    the clip (DIR/clip.y4m, 4:2:0), its film pictures
 //                                    (DIR/film.yuv), the picture of every field
 //                                    (DIR/truth.txt) and the best a phase table with drop
 //                                    marks can do (DIR/best.phases, DIR/best.drops)
@@ -10,7 +10,7 @@
 //                                    from the clip CLIP if that is not the lossless one;
 //                                    --verbose: the pictures of every output frame's fields
 //
-// The spec is text, one statement a line:
+// The recipe is text, one statement a line:
 //   size W H                 picture size (W even, H a multiple of 4)
 //   order tff|bff            which field comes first in time
 //   source NAME FILE         raw 4:2:0 8-bit pictures of size W x H, one after another
@@ -316,9 +316,9 @@ Plan BestPlan(const Truth& t) {
 
 // ---- make -----------------------------------------------------------------------------------
 
-int Make(const std::string& specPath, const std::string& dir) {
-  std::ifstream spec(specPath);
-  if (!spec) Fail("cannot open " + specPath);
+int Make(const std::string& recipePath, const std::string& dir) {
+  std::ifstream recipe(recipePath);
+  if (!recipe) Fail("cannot open " + recipePath);
   Size size;
   bool tff = true;
   std::map<std::string, std::string> sources;
@@ -328,7 +328,7 @@ int Make(const std::string& specPath, const std::string& dir) {
   std::string line;
   // The 2-3 cycle of ten fields: which of its four pictures each field shows.
   constexpr std::array<int, 10> kSlot = {0, 0, 1, 1, 1, 2, 2, 3, 3, 3};
-  while (std::getline(spec, line)) {
+  while (std::getline(recipe, line)) {
     std::istringstream in(line);
     std::string key;
     if (!(in >> key) || key[0] == '#') continue;
@@ -371,7 +371,7 @@ int Make(const std::string& specPath, const std::string& dir) {
       int f;
       while (in >> f) removed.push_back(f);
     } else
-      Fail(specPath + ": unknown statement " + key);
+      Fail(recipePath + ": unknown statement " + key);
   }
   if (size.w <= 0 || size.w % 2 || size.h <= 0 || size.h % 4) Fail("bad size");
 
@@ -761,7 +761,7 @@ int main(int argc, char** argv) {
       return Score(a[1], a[2], lossy, report, verbose);
     }
     std::fprintf(stderr,
-                 "usage: cadence_clips make SPEC DIR | score DIR OUT.y4m "
+                 "usage: cadence_clips make RECIPE DIR| score DIR OUT.y4m "
                  "[--lossy CLIP.y4m] [--report R.json] [--verbose]\n");
     return 2;
   } catch (const std::exception& e) {

@@ -98,8 +98,8 @@ make_sources() {  # size frames (at most 160: the pan runs out of picture)
   done
 }
 
-# One clip's spec on standard output: size, order, sources, then the scenes of its kind.
-spec() {  # kind size order scene-length
+# One clip's recipe on standard output: size, order, sources, then the scenes of its kind.
+recipe() {  # kind size order scene-length
   local kind=$1 size=$2 order=$3 n=$4 names=(bars life pan zoom spin) i odd=0
   [ "$order" = bff ] && odd=1
   echo "size ${size/x/ }"
@@ -146,8 +146,8 @@ run_clip() {  # kind size order scene-length
   # A 1080-line picture at DVD rates would be mostly blocks: broadcast rates instead.
   [ "${size#*x}" -gt 576 ] && rate=19M maxrate=30M bufsize=7340k
   rm -rf clip && mkdir clip
-  spec "$kind" "$size" "$order" "$4" > clip/spec
-  "$tool" make clip/spec clip > /dev/null
+  recipe "$kind" "$size" "$order" "$4" > clip/recipe
+  "$tool" make clip/recipe clip > /dev/null
   # The encoder's complaints that the rate cannot hold the life pattern are left unsaid.
   ffmpeg -v fatal -i clip/clip.y4m -c:v mpeg2video -flags +ilme+ildct -top "$top" -b:v "$rate" \
     -maxrate "$maxrate" -bufsize "$bufsize" -f mpeg2video clip/lossy.m2v
