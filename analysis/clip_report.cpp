@@ -179,6 +179,21 @@ void PlanDrops(const Pictures& pictures, const std::vector<uint8_t>& phases, Cli
   }
 }
 
+// A frame passed through just before a frame of phase 2 mixes two pictures, however little
+// the combing shows: the frame after it repeats one of its fields and, itself whole, pairs
+// that field with a new one of the same picture, so this frame's other field belongs to a
+// picture before. The cadence never puts a passed frame there; a cut does, and between two
+// pictures that barely differ (a slow zoom, a fade) the combing measure misses it.
+bool MixedBeforeRepeat(std::span<const FrameMeasures> measures, const PhaseChoice& choice,
+                       const SearchSettings& settings, size_t f) {
+  if (f + 1 >= measures.size() || choice.phases[f + 1] != 2) return false;
+  const FrameMeasures& next = measures[f + 1];
+  const bool evenRepeats = !choice.fieldOrderSwapped;
+  const double repeated = evenRepeats ? next.evenChange : next.oddChange;
+  const double fresh = evenRepeats ? next.oddChange : next.evenChange;
+  return fresh > settings.stillChange && repeated < settings.repeatRatio * fresh;
+}
+
 void FindCombed(std::span<const FrameMeasures> measures, const PhaseChoice& choice,
                 const SearchSettings& settings, ClipReport& report) {
   const size_t n = measures.size();
@@ -198,7 +213,7 @@ void FindCombed(std::span<const FrameMeasures> measures, const PhaseChoice& choi
     const bool woven = choice.phases[f] < 2;
     const double shown = woven ? measures[f].combWoven[s] : measures[f].combAsIs;
     const double other = woven ? measures[f].combAsIs : measures[f].combWoven[s];
-    if (combs(shown))
+    if (combs(shown) || (!woven && MixedBeforeRepeat(measures, choice, settings, f)))
       report.combed.push_back({static_cast<int32_t>(f),
                                combs(other) ? CombReason::kOrphanField : CombReason::kCadence});
   }

@@ -133,6 +133,42 @@ INSTANTIATE_TEST_SUITE_P(
                       std::array<int32_t, 2>{39, 4}, std::array<int32_t, 2>{41, 3},
                       std::array<int32_t, 2>{42, 1}, std::array<int32_t, 2>{43, 4}));
 
+// Video cut to film of a slowly changing picture: the frame of the cut carries the last
+// video field and the first film field, which barely comb together, and the film's first
+// repeat follows it. That frame is listed as combed, and the save drops it rather than
+// one of the window's video pictures.
+TEST(ClipReportTest, MixedFrameBeforeARepeatIsDroppedNotAVideoPicture) {
+  FrameMeasures video;
+  video.combAsIs = 1.0;
+  video.combWoven[0] = video.combWoven[1] = 12;
+  video.evenChange = video.oddChange = 16;
+  FrameMeasures cut = video;
+  cut.combAsIs = 1.3;
+  cut.combWoven[0] = cut.combWoven[1] = 95;
+  cut.evenChange = cut.oddChange = 100;
+  FrameMeasures repeat;  // the even field again, the odd one of the next film picture
+  repeat.combAsIs = repeat.combWoven[0] = repeat.combWoven[1] = 1.2;
+  repeat.evenChange = 0;
+  repeat.oddChange = 2.5;
+  FrameMeasures film = repeat;
+  film.evenChange = film.oddChange = 2.5;
+  FrameMeasures woven = film;  // the odd field of the frame before again
+  woven.oddChange = 0;
+  const std::vector<FrameMeasures> measures{video,  video, video, video, cut,
+                                            repeat, film,  film,  woven, film};
+  PhaseChoice choice;
+  choice.phases = {2, 3, 4, 2, 3, 2, 3, 4, 0, 1};
+  choice.breaks = {3, 5};
+
+  const ClipReport report = MakeReport(measures, choice);
+  const auto listed = std::find_if(report.combed.begin(), report.combed.end(),
+                                   [](const CombedFrame& c) { return c.frame == 4; });
+  ASSERT_NE(listed, report.combed.end()) << ReportText(report);
+  EXPECT_EQ(listed->reason, CombReason::kOrphanField);
+  EXPECT_EQ(report.dropMarks, std::vector<int32_t>{4}) << ReportText(report);
+  for (const DropWindow& w : report.troubledWindows) EXPECT_FALSE(w.losesPicture);
+}
+
 TEST(ClipReportTest, JsonNamesTheBreaksKeysAndRuns) {
   Clip clip = testing::Telecine(0, 30, 0, false);
   testing::Append(clip, testing::Still(500, 12));
