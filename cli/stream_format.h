@@ -52,6 +52,13 @@ class FrameSource {
   virtual ~FrameSource() = default;
   virtual const StreamFormat& Format() const = 0;
   virtual bool Next(uint8_t* pixels) = 0;
+
+  // For the cadence analysis, which looks at nothing but the top eight bits of Y: sources
+  // that store 8-bit luma answer true and hand out the next frame's Y plane as stored
+  // (width x height bytes, row after row) with NextLuma, with the same end and the same
+  // errors as Next, without making the pixels first.
+  virtual bool HasEightBitLuma() const { return false; }
+  virtual bool NextLuma(uint8_t* /*luma*/) { return false; }
 };
 
 }  // namespace cli

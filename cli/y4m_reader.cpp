@@ -1,5 +1,6 @@
 #include "cli/y4m_reader.h"
 
+#include <cstring>
 #include <new>
 #include <sstream>
 
@@ -190,15 +191,33 @@ bool Y4mReader::ReadFrame(std::vector<uint8_t>* planes, long long frame) {
   return true;
 }
 
-bool Y4mReader::Next(uint8_t* pixels) {
-  if (done_) return false;
+Y4mReader::Staged* Y4mReader::Acquire() {
+  if (done_) return nullptr;
   Staged& slot = staged_.Acquire();
   if (slot.state != Staged::State::kFrame) {
     done_ = true;
     if (slot.state == Staged::State::kError) throw CliError(slot.error);
-    return false;
+    return nullptr;
   }
-  const bool fits = converter_->Widen(slot.planes.data(), pixels);
+  return &slot;
+}
+
+bool Y4mReader::NextLuma(uint8_t* luma) {
+  if (format_.bits != 8) return false;
+  const Staged* slot = Acquire();
+  if (slot == nullptr) return false;
+  // The Y plane comes first and 8-bit samples are their own top eight bits.
+  std::memcpy(luma, slot->planes.data(),
+              static_cast<size_t>(format_.width) * static_cast<size_t>(format_.height));
+  staged_.Release();
+  ++handedOut_;
+  return true;
+}
+
+bool Y4mReader::Next(uint8_t* pixels) {
+  const Staged* slot = Acquire();
+  if (slot == nullptr) return false;
+  const bool fits = converter_->Widen(slot->planes.data(), pixels);
   staged_.Release();
   if (!fits) {
     done_ = true;

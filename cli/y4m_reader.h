@@ -29,6 +29,8 @@ class Y4mReader final : public FrameSource {
 
   const StreamFormat& Format() const override { return format_; }
   bool Next(uint8_t* pixels) override;
+  bool HasEightBitLuma() const override { return format_.bits == 8; }
+  bool NextLuma(uint8_t* luma) override;
 
  private:
   // One frame as stored: the Y, Cb and Cr planes in turn, or why there is none.
@@ -39,6 +41,9 @@ class Y4mReader final : public FrameSource {
     std::string error;
   };
 
+  // The next staged frame, or null at the end (throwing the reading thread's error if it
+  // stopped on one); Release it when done.
+  Staged* Acquire();
   bool ReadInto(Staged& slot);
   bool ReadFrame(std::vector<uint8_t>* planes, long long frame);
   std::string ReadLine(const char* what, bool* atEnd);

@@ -207,6 +207,47 @@ TEST(Y4mRoundTrip, A420StreamComesBackByteForByte) {
   EXPECT_EQ(Contents(out.get()), stream);
 }
 
+// The luma the cadence analysis reads as stored is the top byte of every Y word that Next
+// widens, frame after frame, with the same end and the same error for a frame cut short;
+// only 8-bit streams offer it.
+TEST(Y4mReader, LumaAsStoredIsTheTopByteOfTheWidenedY) {
+  std::string stream = "YUV4MPEG2 W5 H6 F30000:1001 It A1:1 C420mpeg2\n";
+  for (int k = 0; k < 3; ++k) {
+    stream += "FRAME\n";
+    for (int i = 0; i < 5 * 6 + 2 * 3 * 3; ++i) stream += static_cast<char>(k * 50 + i * 3);
+  }
+  stream += "FRAME\nshort";
+  File widened = StreamOf(stream);
+  File stored = StreamOf(stream);
+  Y4mReader byPixels(widened.get(), "in.y4m");
+  Y4mReader byLuma(stored.get(), "in.y4m");
+  ASSERT_TRUE(byLuma.HasEightBitLuma());
+  std::vector<uint8_t> pixels(byPixels.Format().FrameBytes());
+  std::vector<uint8_t> luma(5 * 6);
+  for (int k = 0; k < 3; ++k) {
+    ASSERT_TRUE(byPixels.Next(pixels.data()));
+    ASSERT_TRUE(byLuma.NextLuma(luma.data()));
+    for (size_t i = 0; i < luma.size(); ++i) EXPECT_EQ(luma[i], pixels[i * 6 + 1]) << k << ' ' << i;
+  }
+  std::string pixelsError, lumaError;
+  try {
+    byPixels.Next(pixels.data());
+  } catch (const CliError& e) {
+    pixelsError = e.what();
+  }
+  try {
+    byLuma.NextLuma(luma.data());
+  } catch (const CliError& e) {
+    lumaError = e.what();
+  }
+  EXPECT_THAT(lumaError, HasSubstr("truncated"));
+  EXPECT_EQ(lumaError, pixelsError);
+  EXPECT_FALSE(byLuma.NextLuma(luma.data()));
+
+  File deep = StreamOf(kHeader + "FRAME\n" + kPlanes);
+  EXPECT_FALSE(Y4mReader(deep.get(), "deep.y4m").HasEightBitLuma());
+}
+
 // A reader left before the end of its stream stops its thread and goes.
 TEST(Y4mReader, LeftBeforeTheEnd) {
   std::string stream = kHeader;
