@@ -44,8 +44,18 @@ class Pictures {
   bool Unchanged(int32_t frame, int32_t parity) const {
     const FrameMeasures& m = measures_[static_cast<size_t>(frame)];
     const double change = parity == 0 ? m.evenChange : m.oddChange;
-    return change <= settings_.stillChange ||
-           change < settings_.repeatRatio * std::max(m.evenChange, m.oddChange);
+    const double ratio =
+        CadenceRepeats(frame, parity) ? settings_.cadenceRepeatRatio : settings_.repeatRatio;
+    return change <= settings_.stillChange || change < ratio * std::max(m.evenChange, m.oddChange);
+  }
+
+  // Whether the cycle, running on from the frame before, says this field repeats: the field
+  // that a frame of phase 0 takes from itself, after a frame of phase 4.
+  bool CadenceRepeats(int32_t frame, int32_t parity) const {
+    const auto& phases = choice_.phases;
+    const int32_t ownParity = choice_.fieldOrderSwapped ? 0 : 1;
+    return frame > 0 && parity == ownParity && phases[static_cast<size_t>(frame)] == 0 &&
+           phases[static_cast<size_t>(frame) - 1] == 4;
   }
 
   bool SameField(FieldSource a, FieldSource b) const {
@@ -81,8 +91,9 @@ int32_t DefaultDrop(const std::vector<uint8_t>& phases, int32_t first) {
 // other: a shortest path over pairs of neighbouring windows' drops, where a lost picture
 // costs most, a picture written twice less, and a drop mark least. A repeat left by a break
 // or a loss can sometimes be pushed along a chain of marks to a frame that may go (one that
-// combs, or a repeat); a repeat is worth three marks and a lost picture ten, so that the
-// chains the report asks the user to mark in the editor stay short.
+// combs, or a repeat). A picture comes first: a repeat is worth thirty marks and a lost
+// picture a hundred, since velbrin-cli sets the marks by itself and a user who marks by hand
+// does so once, while the loss stays in every save.
 void PlanDrops(const Pictures& pictures, const std::vector<uint8_t>& phases, ClipReport& report) {
   const int32_t n = report.frames;
   const auto at = [](int32_t f) { return static_cast<size_t>(f); };
@@ -94,7 +105,7 @@ void PlanDrops(const Pictures& pictures, const std::vector<uint8_t>& phases, Cli
     repeats[at(f)] = !combs[at(f)] && !combs[at(f - 1)] && pictures.RepeatsPrevious(f);
 
   constexpr int32_t kNone = -1;  // the window's drop lies past the clip's end
-  constexpr double kLoss = 10, kRepeat = 3, kMark = 1;
+  constexpr double kLoss = 100, kRepeat = 30, kMark = 1;
   const int32_t windows = (n + 4) / 5;
   // Each window's possible drops: first the default, then every other frame, by a mark.
   std::vector<std::vector<int32_t>> choices(at(windows));

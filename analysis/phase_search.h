@@ -22,6 +22,10 @@ struct SearchSettings {
   // lossy encoding leaves a repeat of busy pictures with half the change of a new field,
   // while video's two fields change alike.
   double repeatRatio = 0.7;
+  // The same where the phases found say the field repeats (the frame of phase 0 after one of
+  // phase 4): a frame the encoder coded afresh, or noise, leaves such a repeat with up to
+  // three quarters of the change of a new field, and the cadence around it tells the rest.
+  double cadenceRepeatRatio = 0.85;
   double videoChange = 6.0;  // video moves both fields by more than this, frame after frame
   double closeMargin = 0.5;  // frames whose runner-up is nearer than this are close calls
 };

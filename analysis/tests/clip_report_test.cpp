@@ -169,6 +169,31 @@ TEST(ClipReportTest, MixedFrameBeforeARepeatIsDroppedNotAVideoPicture) {
   for (const DropWindow& w : report.troubledWindows) EXPECT_FALSE(w.losesPicture);
 }
 
+// Through a lossy encoding a repeated field can change by three quarters of what a new one
+// does (a frame coded afresh). Where the cycle says the field repeats, it is taken for the
+// repeat, so the default drops lose nothing and no mark is asked for.
+TEST(ClipReportTest, NoisyRepeatWhereTheCycleSaysSoStillRepeats) {
+  constexpr double kNew = 30;
+  // One frame past the last whole window, to show the last window's dropped picture again.
+  std::vector<FrameMeasures> measures(16);
+  std::vector<uint8_t> phases(16);
+  for (size_t f = 0; f < measures.size(); ++f) {
+    FrameMeasures& m = measures[f];
+    phases[f] = static_cast<uint8_t>(f % 5);
+    m.combAsIs = m.combWoven[0] = m.combWoven[1] = 10;
+    m.evenChange = m.oddChange = kNew;
+    if (phases[f] == 0) m.oddChange = 0.4 * kNew;  // the field that phase 0 takes from itself
+    if (phases[f] == 2) m.evenChange = 0.4 * kNew;
+  }
+  measures[10].oddChange = 0.78 * kNew;
+  PhaseChoice choice;
+  choice.phases = phases;
+
+  const ClipReport report = MakeReport(measures, choice);
+  EXPECT_TRUE(report.dropMarks.empty()) << ReportText(report);
+  EXPECT_TRUE(report.troubledWindows.empty()) << ReportText(report);
+}
+
 TEST(ClipReportTest, JsonNamesTheBreaksKeysAndRuns) {
   Clip clip = testing::Telecine(0, 30, 0, false);
   testing::Append(clip, testing::Still(500, 12));
