@@ -209,18 +209,9 @@ void FindCombed(std::span<const FrameMeasures> measures, const PhaseChoice& choi
                 const SearchSettings& settings, ClipReport& report) {
   const size_t n = measures.size();
   const size_t s = choice.fieldOrderSwapped ? 1 : 0;
-  // The combing of a whole picture differs from clip to clip; the better of the two
-  // pictures of each frame nearby says what whole looks like here.
-  std::vector<double> best(n);
-  for (size_t f = 0; f < n; ++f) best[f] = std::min(measures[f].combAsIs, measures[f].combWoven[s]);
-  std::vector<double> window;
+  const std::vector<double> whole = WholeCombing(measures, choice.fieldOrderSwapped);
   for (size_t f = 0; f < n; ++f) {
-    window.assign(best.begin() + static_cast<std::ptrdiff_t>(f >= 10 ? f - 10 : 0),
-                  best.begin() + static_cast<std::ptrdiff_t>(std::min(n, f + 11)));
-    std::nth_element(window.begin(),
-                     window.begin() + static_cast<std::ptrdiff_t>(window.size() / 2), window.end());
-    const double whole = window[window.size() / 2];
-    auto combs = [&](double comb) { return comb > 4 * whole + settings.combFloor; };
+    auto combs = [&](double comb) { return comb > 4 * whole[f] + settings.combFloor; };
     const bool woven = choice.phases[f] < 2;
     const double shown = woven ? measures[f].combWoven[s] : measures[f].combAsIs;
     const double other = woven ? measures[f].combAsIs : measures[f].combWoven[s];

@@ -114,7 +114,63 @@ std::vector<uint8_t> TracePhases(const Paths& paths, const SearchSettings& setti
   return phases;
 }
 
+// Where the search could put a break one frame earlier or later at little extra cost, the
+// frame it moves over decides by its combing against the whole pictures around it. On a slow
+// picture (a zoom, a fade) neither the repeats nor the combing of the frame alone tell a weave
+// of two neighbouring pictures from a whole one, and a frame taken out after the pulldown
+// takes the repeat away that would have placed the break.
+void SettleBreaks(std::span<const FrameMeasures> measures, const Paths& paths, bool swapped,
+                  const SearchSettings& settings, std::vector<uint8_t>& phases) {
+  const size_t n = phases.size();
+  const std::vector<double> whole = WholeCombing(measures, swapped);
+  const auto combing = [&](size_t f, int32_t phase) {
+    const FrameMeasures& m = measures[f];
+    const double shown = phase < 2 ? m.combWoven[swapped ? 1 : 0] : m.combAsIs;
+    return std::max(shown - whole[f], 0.0) / (whole[f] + settings.combFloor);
+  };
+  const auto cost = [&](size_t f, int32_t phase) {
+    return paths.frame[f][static_cast<size_t>(phase)];
+  };
+  for (size_t b = 1; b < n; ++b) {
+    if (phases[b] == Next(phases[b - 1])) continue;
+    // Later: frame b runs on with the cycle before it, the break moves to b + 1. Earlier:
+    // frame b - 1 takes the phase before b's, the break moves to b - 1. Either may meet a
+    // break there and leave one break fewer.
+    const int32_t later = Next(phases[b - 1]);
+    const int32_t earlier = (phases[b] + kPhases - 1) % kPhases;
+    const auto gain = [&](size_t f, int32_t phase) {
+      return cost(f, phase) - cost(f, phases[f]) < settings.closeMargin
+                 ? combing(f, phases[f]) - combing(f, phase)
+                 : 0.0;
+    };
+    const double gainLater = gain(b, later);
+    const double gainEarlier = gain(b - 1, earlier);
+    if (std::max(gainLater, gainEarlier) <= settings.moveGain) continue;
+    if (gainLater >= gainEarlier)
+      phases[b] = static_cast<uint8_t>(later);
+    else
+      phases[b - 1] = static_cast<uint8_t>(earlier);
+  }
+}
+
 }  // namespace
+
+std::vector<double> WholeCombing(std::span<const FrameMeasures> measures, bool swapped) {
+  const size_t n = measures.size();
+  std::vector<double> best(n);
+  for (size_t f = 0; f < n; ++f)
+    best[f] = std::min(measures[f].combAsIs, measures[f].combWoven[swapped ? 1 : 0]);
+  std::vector<double> whole(n);
+  std::vector<double> window;
+  for (size_t f = 0; f < n; ++f) {
+    window.assign(best.begin() + static_cast<std::ptrdiff_t>(f >= 10 ? f - 10 : 0),
+                  best.begin() + static_cast<std::ptrdiff_t>(std::min(n, f + 11)));
+    std::nth_element(window.begin(),
+                     window.begin() + static_cast<std::ptrdiff_t>(window.size() / 2), window.end());
+    whole[f] = window[window.size() / 2];
+  }
+  return whole;
+}
 
 double PhaseCost(const FrameMeasures& m, bool fieldOrderSwapped, int32_t phase,
                  const SearchSettings& settings) {
@@ -187,6 +243,7 @@ PhaseChoice ChoosePhases(std::span<const FrameMeasures> measures, const SearchSe
       worse > 0 ? std::clamp((worse - best.total) / worse, 0.0, 1.0) : 0.0;
 
   choice.phases = TracePhases(best, settings);
+  SettleBreaks(measures, best, choice.fieldOrderSwapped, settings, choice.phases);
   choice.margins.resize(n);
   for (size_t f = 0; f < n; ++f) {
     const size_t chosen = choice.phases[f];

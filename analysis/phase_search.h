@@ -28,6 +28,9 @@ struct SearchSettings {
   double cadenceRepeatRatio = 0.85;
   double videoChange = 6.0;  // video moves both fields by more than this, frame after frame
   double closeMargin = 0.5;  // frames whose runner-up is nearer than this are close calls
+  // A break moves by a frame, within closeMargin of the search's cost, where that frame's
+  // combing above the whole pictures around it drops by more than this part of their combing.
+  double moveGain = 0.05;
 };
 
 enum class FrameKind : uint8_t {
@@ -51,6 +54,10 @@ struct PhaseChoice {
   std::vector<int32_t> closeCalls;  // frames whose margin is below SearchSettings::closeMargin
   std::vector<FrameRun> runsWithoutCadence;  // still and video stretches of five frames or more
 };
+
+// The combing of a whole picture differs from clip to clip: per frame, the median over the 21
+// frames around it of the better of the two pictures each frame can give.
+std::vector<double> WholeCombing(std::span<const FrameMeasures> measures, bool fieldOrderSwapped);
 
 // What frame `frame` costs at `phase` in the given field order: the combing of the picture
 // the plug-in would make, relative to the other choice, and how well the fields that this

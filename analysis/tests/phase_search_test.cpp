@@ -92,6 +92,43 @@ TEST(PhaseSearchTest, OneNoisyFrameKeepsTheRun) {
   EXPECT_TRUE(choice.breaks.empty());
 }
 
+// Measured on a slow zoom at 320x240 (bottom field first) where a frame was taken out after
+// the pulldown: neighbouring pictures differ so little that a weave of two combs only a
+// fifth more than a whole picture, and the frame taken out took away the repeat that would
+// have placed the break. Frame 10 is woven, 11 to 13 are whole as they stand (11 has no
+// repeated field), 14 is woven again.
+TEST(PhaseSearchTest, ABreakOnASlowZoomLandsWhereTheCombingSays) {
+  struct Row {
+    double asIs, woven, wovenSwapped, even, odd;
+  };
+  const Row rows[] = {
+      {1.09, 0.83, 1.09, 0.82, 0.00}, {1.00, 0.84, 1.41, 1.99, 0.83},
+      {0.86, 0.86, 1.00, 0.00, 2.03}, {0.86, 1.02, 1.02, 1.82, 1.84},
+      {0.87, 0.90, 0.91, 1.43, 1.44}, {1.09, 0.87, 1.09, 1.72, 0.00},
+      {1.05, 0.88, 1.52, 1.65, 1.72}, {0.90, 0.90, 1.05, 0.00, 1.61},
+      {0.89, 1.05, 1.04, 1.78, 1.87}, {0.94, 1.05, 1.06, 1.91, 1.92},
+      {1.07, 0.94, 1.07, 1.70, 0.00}, {0.94, 1.12, 1.52, 1.85, 3.05},
+      {0.94, 1.10, 1.10, 1.94, 1.89}, {0.96, 1.13, 1.11, 2.06, 2.03},
+      {1.11, 0.96, 1.11, 1.66, 0.00}, {1.12, 0.94, 1.56, 2.14, 1.69},
+      {1.00, 1.00, 1.12, 0.00, 2.19}, {1.00, 1.15, 1.14, 1.92, 1.86},
+  };
+  std::vector<FrameMeasures> measures;
+  for (const Row& r : rows) {
+    FrameMeasures m;
+    m.combAsIs = r.asIs;
+    m.combWoven[0] = r.woven;
+    m.combWoven[1] = r.wovenSwapped;
+    m.evenChange = r.even;
+    m.oddChange = r.odd;
+    measures.push_back(m);
+  }
+  const PhaseChoice choice = ChoosePhases(measures);
+  ASSERT_FALSE(choice.fieldOrderSwapped);
+  std::string woven;
+  for (size_t f = 0; f < measures.size(); ++f) woven += choice.phases[f] < 2 ? 'W' : '-';
+  EXPECT_EQ(woven, "WW---WW---W---WW--");
+}
+
 // Stretches with no cadence are named as such, and everything is whole: the film around
 // them, and the video too, whose frames are passed through by breaking the cycle.
 TEST(PhaseSearchTest, VideoAndStillStretchesAreNamed) {
