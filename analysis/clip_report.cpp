@@ -88,12 +88,11 @@ int32_t DefaultDrop(const std::vector<uint8_t>& phases, int32_t first) {
 // Which frame each window of a 24 fps save leaves out, chosen for the whole clip at once. A
 // drop loses its picture unless a neighbour that stays shows it, and that neighbour may lie in
 // the next window or the one before, so the choices of neighbouring windows depend on each
-// other: a shortest path over pairs of neighbouring windows' drops, where a lost picture
-// costs most, a picture written twice less, and a drop mark least. A repeat left by a break
+// other: a shortest path over pairs of neighbouring windows' drops. A repeat left by a break
 // or a loss can sometimes be pushed along a chain of marks to a frame that may go (one that
-// combs, or a repeat). A picture comes first: a repeat is worth thirty marks and a lost
-// picture a hundred, since velbrin-cli sets the marks by itself and a user who marks by hand
-// does so once, while the loss stays in every save.
+// combs, or a repeat). Pictures come first: a lost picture costs a hundred marks, a repeat
+// thirty, a combed frame that stays twenty, since velbrin-cli sets the marks by itself and a
+// user who marks by hand does so once, while a loss stays in every save.
 void PlanDrops(const Pictures& pictures, const std::vector<uint8_t>& phases, ClipReport& report) {
   const int32_t n = report.frames;
   const auto at = [](int32_t f) { return static_cast<size_t>(f); };
@@ -103,9 +102,15 @@ void PlanDrops(const Pictures& pictures, const std::vector<uint8_t>& phases, Cli
   std::vector<bool> repeats(at(n));
   for (int32_t f = 1; f < n; ++f)
     repeats[at(f)] = !combs[at(f)] && !combs[at(f - 1)] && pictures.RepeatsPrevious(f);
+  // A held picture is shown as long as it is held: its frames repeat it, but no more often
+  // than the film did.
+  std::vector<bool> held(at(n));
+  for (const FrameRun& run : report.choice.runsWithoutCadence)
+    if (run.kind == FrameKind::kStill)
+      for (int32_t f = run.first; f < run.first + run.count; ++f) held[at(f)] = true;
 
   constexpr int32_t kNone = -1;  // the window's drop lies past the clip's end
-  constexpr double kLoss = 100, kRepeat = 30, kMark = 1;
+  constexpr double kLoss = 100, kRepeat = 30, kCombed = 20, kMark = 1;
   const int32_t windows = (n + 4) / 5;
   // Each window's possible drops: first the default, then every other frame, by a mark.
   std::vector<std::vector<int32_t>> choices(at(windows));
@@ -127,7 +132,14 @@ void PlanDrops(const Pictures& pictures, const std::vector<uint8_t>& phases, Cli
   const auto twice = [&](int32_t w, int32_t a, int32_t b) {
     double cost = 0;
     for (int32_t f = 5 * w; f < std::min(5 * w + 5, n); ++f)
-      if (repeats[at(f)] && f != b && f - 1 != b && f - 1 != a) cost += kRepeat;
+      if (repeats[at(f)] && !held[at(f)] && f != b && f - 1 != b && f - 1 != a) cost += kRepeat;
+    return cost;
+  };
+  // Frames of window w that comb and stay, with b dropped.
+  const auto combedKept = [&](int32_t w, int32_t b) {
+    double cost = 0;
+    for (int32_t f = 5 * w; f < std::min(5 * w + 5, n); ++f)
+      if (combs[at(f)] && f != b) cost += kCombed;
     return cost;
   };
 
@@ -136,7 +148,8 @@ void PlanDrops(const Pictures& pictures, const std::vector<uint8_t>& phases, Cli
   std::vector<std::vector<std::vector<int32_t>>> back(at(windows));
   Table cost(1, std::vector<double>(choices[0].size()));
   for (size_t j = 0; j < choices[0].size(); ++j)
-    cost[0][j] = twice(0, kNone, choices[0][j]) + (j > 0 ? kMark : 0);
+    cost[0][j] =
+        twice(0, kNone, choices[0][j]) + combedKept(0, choices[0][j]) + (j > 0 ? kMark : 0);
   std::vector<int32_t> before{kNone};
   for (int32_t w = 1; w < windows; ++w) {
     const std::vector<int32_t>& mid = choices[at(w - 1)];
@@ -147,7 +160,7 @@ void PlanDrops(const Pictures& pictures, const std::vector<uint8_t>& phases, Cli
       for (size_t j = 0; j < mid.size(); ++j)
         for (size_t k = 0; k < now.size(); ++k) {
           const double c = cost[i][j] + loss(before[i], mid[j], now[k]) + twice(w, mid[j], now[k]) +
-                           (k > 0 ? kMark : 0);
+                           combedKept(w, now[k]) + (k > 0 ? kMark : 0);
           if (c < next[j][k]) {
             next[j][k] = c;
             back[at(w)][j][k] = static_cast<int32_t>(i);

@@ -194,6 +194,22 @@ TEST(ClipReportTest, NoisyRepeatWhereTheCycleSaysSoStillRepeats) {
   EXPECT_TRUE(report.troubledWindows.empty()) << ReportText(report);
 }
 
+// A held picture is shown for as long as the film held it: the windows of the hold are not
+// said to write it twice, and marks are not spent on them.
+TEST(ClipReportTest, AHeldPictureIsNoRepeat) {
+  Clip clip = testing::Telecine(0, 30, 0, true);
+  testing::Append(clip, testing::Still(500, 20));
+  testing::Append(clip, testing::Telecine(1000, 30, 1, true));
+  const std::vector<FrameMeasures> measures = testing::Measure(clip);
+  const ClipReport report = MakeReport(measures, ChoosePhases(measures));
+  for (const DropWindow& w : report.troubledWindows)
+    EXPECT_FALSE(w.keepsRepeat && w.first >= 30 && w.first + 5 <= 50)
+        << "window " << w.first << '\n'
+        << ReportText(report);
+  for (int32_t mark : report.dropMarks)
+    EXPECT_FALSE(mark > 30 && mark < 50) << "mark " << mark << '\n' << ReportText(report);
+}
+
 TEST(ClipReportTest, JsonNamesTheBreaksKeysAndRuns) {
   Clip clip = testing::Telecine(0, 30, 0, false);
   testing::Append(clip, testing::Still(500, 12));
