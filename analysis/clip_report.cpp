@@ -251,9 +251,19 @@ const char* KindName(FrameKind kind) {
 // of every break are listed to be looked at unless listed already, and so is frame 0 where it
 // is woven: its weave has no frame before it, so it is whole only if the clip starts whole.
 void ListBreakNeighbours(const PhaseChoice& choice, ClipReport& report) {
+  // Inside a stretch of video the cycle breaks every third frame only to pass every frame
+  // through, and every frame of video is whole: those breaks have nothing to look at.
+  const auto insideVideo = [&](int32_t b) {
+    return std::any_of(choice.runsWithoutCadence.begin(), choice.runsWithoutCadence.end(),
+                       [&](const FrameRun& run) {
+                         return run.kind == FrameKind::kVideo && b - 1 > run.first &&
+                                b + 1 < run.first + run.count;
+                       });
+  };
   std::vector<int32_t> frames;
   if (!choice.phases.empty() && choice.phases[0] < 2) frames.push_back(0);
-  for (int32_t b : choice.breaks) frames.insert(frames.end(), {b - 1, b});
+  for (int32_t b : choice.breaks)
+    if (!insideVideo(b)) frames.insert(frames.end(), {b - 1, b});
   for (int32_t f : frames) {
     const bool listed = std::any_of(report.combed.begin(), report.combed.end(),
                                     [&](const CombedFrame& c) { return c.frame == f; });

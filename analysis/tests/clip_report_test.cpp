@@ -210,6 +210,22 @@ TEST(ClipReportTest, AHeldPictureIsNoRepeat) {
     EXPECT_FALSE(mark > 30 && mark < 50) << "mark " << mark << '\n' << ReportText(report);
 }
 
+// Video is passed through by breaking the cycle every third frame; only the breaks at its
+// ends, where film meets it, have frames to look at.
+TEST(ClipReportTest, BreaksInsideVideoListNothingToLookAt) {
+  Clip clip = testing::Telecine(0, 30, 0, true);
+  testing::Append(clip, testing::Video(500, 30));
+  testing::Append(clip, testing::Telecine(1000, 30, 2, true));
+  const std::vector<FrameMeasures> measures = testing::Measure(clip);
+  const ClipReport report = MakeReport(measures, ChoosePhases(measures));
+  ASSERT_GT(report.breaks.size(), 5u) << ReportText(report);
+  for (const CombedFrame& c : report.combed)
+    EXPECT_FALSE(c.reason == CombReason::kAtBreak && c.frame > 32 && c.frame < 58)
+        << "frame " << c.frame << '\n'
+        << ReportText(report);
+  ExpectSaveAsReported(clip);
+}
+
 TEST(ClipReportTest, JsonNamesTheBreaksKeysAndRuns) {
   Clip clip = testing::Telecine(0, 30, 0, false);
   testing::Append(clip, testing::Still(500, 12));
