@@ -22,14 +22,10 @@ void ReconstructFrame(const PhaseTable& phases, const FrameImage& out, int32_t f
     CopyRows(out.base, stride, current, stride, rowBytes, out.height);
     return;
   }
-  // One field is a picture of every other row: the same copy with twice the stride. The
-  // even field has the extra row when the height is odd.
+  // The even field is row 0, 2, ... of its picture, the odd field row 1, 3, ...
   const uint8_t* evenSource = fieldOrderSwapped ? current : previous;
   const uint8_t* oddSource = fieldOrderSwapped ? previous : current;
-  const int32_t rows = out.height > 0 ? out.height : 0;
-  CopyRows(out.base, 2 * stride, evenSource, 2 * stride, rowBytes, rows - rows / 2);
-  if (rows > 1)
-    CopyRows(out.base + stride, 2 * stride, oddSource + stride, 2 * stride, rowBytes, rows / 2);
+  WeaveRows(out.base, evenSource, oddSource, stride, rowBytes, out.height);
 }
 
 }  // namespace cadence

@@ -4,14 +4,52 @@
 
 #include "simd/sse2.h"
 
+#if defined(__i386__) || defined(__x86_64__)
+#include <cpuid.h>
+
+#include <atomic>
+#define VELBRIN_HAVE_STRING_MOVES 1
+#else
+#define VELBRIN_HAVE_STRING_MOVES 0
+#endif
+
 namespace cadence {
 namespace {
 
-// A copy of at least this many bytes in all writes around the cache: a picture this large
-// pushes out of the cache what it replaces and is not read back before it has left, and each
-// line costs one memory write instead of a read and a write. Smaller pictures stay in the
-// cache, where the host finds them when it reads the frame.
-constexpr size_t kStreamingBytes = size_t{4} << 20;
+// A picture of at least this many bytes is written around the cache. It is larger than a
+// core's second-level cache, so the host finds little of it there when it reads the frame,
+// and each line streamed costs one memory write instead of a read and a write. Decided by
+// the whole picture, not by the rows of one call: a 720x480 frame (2 MB) is built faster
+// streamed, from memory and into an output the host reuses alike, and about as fast from the
+// third-level cache.
+constexpr size_t kStreamingBytes = size_t{1} << 20;
+
+#if VELBRIN_HAVE_STRING_MOVES
+// Processors that announce fast string moves (ERMS) copy one long run with `rep movsb` in
+// moves wider than SSE2's, faster than the SSE2 loops below, whether the picture is in the
+// cache or not. Without that flag the string move may go a few bytes at a time, so it is
+// asked once, as SSE2 is, and only a packed picture, which is one long run, uses it: row by
+// row it is slower than SSE2 even where it is fast.
+std::atomic<int32_t> fastStringMoves{0};  // 0 not yet asked, 1 fast, -1 not
+
+bool FastStringMoves() {
+  int32_t known = fastStringMoves.load(std::memory_order_relaxed);
+  if (known == 0) {
+    constexpr unsigned kErms = 1u << 9;  // leaf 7, EBX
+    unsigned a = 0;
+    unsigned b = 0;
+    unsigned c = 0;
+    unsigned d = 0;
+    known = __get_cpuid_count(7, 0, &a, &b, &c, &d) && (b & kErms) != 0 ? 1 : -1;
+    fastStringMoves.store(known, std::memory_order_relaxed);
+  }
+  return known > 0;
+}
+
+void MoveString(uint8_t* d, const uint8_t* s, size_t n) {
+  asm volatile("rep movsb" : "+D"(d), "+S"(s), "+c"(n) : : "memory");
+}
+#endif
 
 #if VELBRIN_HAVE_SSE2
 using sse2::Load;
@@ -95,24 +133,37 @@ VELBRIN_SSE2 inline void CopyStreamed(uint8_t* d, const uint8_t* s, size_t n,
   CopyCached(d + i, s + i, n - i);
 }
 
+// Row r from `even` or `odd` by its parity, both laid out alike (the same picture twice for
+// a plain copy), each row `prefetchRows` ahead of the one copied fetched alongside it, if
+// that is not 0.
+template <bool kStreamed>
+VELBRIN_SSE2 inline void CopyAlternating(uint8_t* dst, ptrdiff_t dstStride, const uint8_t* even,
+                                         const uint8_t* odd, ptrdiff_t srcStride, size_t rowBytes,
+                                         int32_t rows, int32_t prefetchRows) {
+  const ptrdiff_t ahead = prefetchRows * srcStride;
+  ptrdiff_t offset = 0;
+  for (int32_t r = 0; r < rows; ++r, dst += dstStride, offset += srcStride) {
+    const uint8_t* s = ((r & 1) != 0 ? odd : even) + offset;
+    const uint8_t* next = prefetchRows > 0 && r + prefetchRows < rows ? s + ahead : nullptr;
+    if constexpr (kStreamed)
+      CopyStreamed(dst, s, rowBytes, next);
+    else
+      CopyCached(dst, s, rowBytes, next);
+  }
+}
+
 // The processor's own prefetch follows a row well, and rows with small gaps between them
 // too, but where rows are skipped, as in a field, it stops at each row's end and overshoots
 // into the skipped row; such rows are fetched while the one before them is copied. The
 // prefetched lines wait in the second-level cache, out of the way of the row being copied.
-VELBRIN_SSE2_ENTRY void CopyRowsSse2(uint8_t* dst, ptrdiff_t dstStride, const uint8_t* src,
-                                     ptrdiff_t srcStride, size_t rowBytes, int32_t rows) {
-  const bool skipsRows = srcStride >= 0 && static_cast<size_t>(srcStride) >= 2 * rowBytes;
+VELBRIN_SSE2_ENTRY void CopyRowsSse2(uint8_t* dst, ptrdiff_t dstStride, const uint8_t* even,
+                                     const uint8_t* odd, ptrdiff_t srcStride, size_t rowBytes,
+                                     int32_t rows, int32_t prefetchRows) {
   if (rowBytes * static_cast<size_t>(rows) < kStreamingBytes) {
-    for (int32_t r = 1; r < rows; ++r, dst += dstStride, src += srcStride) {
-      CopyCached(dst, src, rowBytes, skipsRows ? src + srcStride : nullptr);
-    }
-    CopyCached(dst, src, rowBytes);
+    CopyAlternating<false>(dst, dstStride, even, odd, srcStride, rowBytes, rows, prefetchRows);
     return;
   }
-  for (int32_t r = 1; r < rows; ++r, dst += dstStride, src += srcStride) {
-    CopyStreamed(dst, src, rowBytes, skipsRows ? src + srcStride : nullptr);
-  }
-  CopyStreamed(dst, src, rowBytes);
+  CopyAlternating<true>(dst, dstStride, even, odd, srcStride, rowBytes, rows, prefetchRows);
   // Streamed stores are weakly ordered: they must all have landed before the host reads the
   // picture.
   _mm_sfence();
@@ -130,14 +181,37 @@ void CopyRows(uint8_t* dst, ptrdiff_t dstStride, const uint8_t* src, ptrdiff_t s
     rowBytes *= static_cast<size_t>(rows);
     rows = 1;
   }
+#if VELBRIN_HAVE_STRING_MOVES
+  if (rows == 1 && rowBytes >= kStreamingBytes && FastStringMoves()) {
+    MoveString(dst, src, rowBytes);
+    return;
+  }
+#endif
 #if VELBRIN_HAVE_SSE2
   if (sse2::Present()) {
-    CopyRowsSse2(dst, dstStride, src, srcStride, rowBytes, rows);
+    const bool skipsRows = srcStride >= 0 && static_cast<size_t>(srcStride) >= 2 * rowBytes;
+    CopyRowsSse2(dst, dstStride, src, src, srcStride, rowBytes, rows, skipsRows ? 1 : 0);
     return;
   }
 #endif
   for (int32_t r = 0; r < rows; ++r, dst += dstStride, src += srcStride) {
     std::memcpy(dst, src, rowBytes);
+  }
+}
+
+// One pass down the output, so that its lines are written in order and each field's rows are
+// fetched two rows ahead, while the other field's row between them is copied.
+void WeaveRows(uint8_t* dst, const uint8_t* even, const uint8_t* odd, ptrdiff_t stride,
+               size_t rowBytes, int32_t rows) {
+  if (rows <= 0 || rowBytes == 0) return;
+#if VELBRIN_HAVE_SSE2
+  if (sse2::Present()) {
+    CopyRowsSse2(dst, stride, even, odd, stride, rowBytes, rows, 2);
+    return;
+  }
+#endif
+  for (int32_t r = 0; r < rows; ++r, dst += stride) {
+    std::memcpy(dst, ((r & 1) != 0 ? odd : even) + r * stride, rowBytes);
   }
 }
 
