@@ -1,6 +1,7 @@
 // The plug-in timed as the editor drives it, in a 32-bit Windows process: RenderFrame over a
-// ring of source pictures against one memcpy of the same picture bytes in the same process,
-// and the cost of one save decision with a frame-status service that does next to nothing.
+// ring of source pictures against the fastest of memcpy, rep movsb and a streamed copy of the
+// same picture bytes in the same process, and the cost of one save decision with a
+// frame-status service that does next to nothing.
 //
 // Usage: dll_render_bench [substring]  runs the cases whose name holds the substring.
 // Velbrin.qvf is loaded from the program's own folder.
@@ -21,6 +22,7 @@
 
 #include "abi/editor_abi.h"
 #include "editor_double/loaded_plugin.h"
+#include "fastest_copy.h"
 #include "frame_shape.h"
 
 namespace {
@@ -30,6 +32,10 @@ using editor_abi::FrameStatusRecord;
 using editor_abi::ProcessingRecord;
 using editor_abi::SystemInfoRecord;
 
+using bench::Copy;
+using bench::CopyName;
+using bench::kCopies;
+using bench::kCopyCount;
 using bench::Ring;
 using bench::RingName;
 using bench::Shape;
@@ -148,6 +154,7 @@ void SetDefaultPhases() {
 struct Figures {
   double fps;
   double limitFps;
+  Copy fastest;
 };
 
 Figures TimeRendering(Work work, const Shape& shape) {
@@ -160,11 +167,12 @@ Figures TimeRendering(Work work, const Shape& shape) {
   const size_t pictureBytes = shape.PictureBytes();
 
   // Frames are numbered from 1 so that the first woven frame reads a distinct previous frame;
-  // the memcpy works half a ring away, on frames not lately brought into the cache.
+  // the copies work half a ring away, on frames not lately brought into the cache, each copy
+  // on frames of its own.
   int32_t frame = 1;
   int64_t copied = frames / 2;
   double buildTime = 0;
-  double copyTime = 0;
+  double copyTime[kCopyCount] = {};
   int64_t blocks = 0;
   for (int64_t round = -1; buildTime < kSecondsPerCase || round < 2; ++round) {
     const double start = Now();
@@ -175,23 +183,35 @@ Figures TimeRendering(Work work, const Shape& shape) {
       frame = frame + 1 < frames ? frame + 1 : (frames > 1 ? 1 : 0);
     }
     const double built = Now();
-    for (int k = 0; k < kBlock; ++k, ++copied) {
-      std::memcpy(ring->Output(copied), ring->Source(copied), pictureBytes);
+    double copies[kCopyCount] = {};
+    for (int c = 0; c < kCopyCount; ++c) {
+      if (!bench::CopyRuns(kCopies[c])) continue;
+      const double copyStart = Now();
+      for (int k = 0; k < kBlock; ++k, ++copied) {
+        bench::CopyWith(kCopies[c], ring->Output(copied), ring->Source(copied), pictureBytes);
+      }
+      copies[c] = Now() - copyStart;
     }
-    const double done = Now();
-    if (round < 0) continue;  // the first block pair only warms up
+    if (round < 0) continue;  // the first round only warms up
     buildTime += built - start;
-    copyTime += done - built;
+    for (int c = 0; c < kCopyCount; ++c) copyTime[c] += copies[c];
     ++blocks;
   }
   const double count = static_cast<double>(blocks * kBlock);
-  return {count / buildTime, count / copyTime};
+  Figures f{count / buildTime, 0, Copy::kMemcpy};
+  for (int c = 0; c < kCopyCount; ++c) {
+    if (copyTime[c] > 0 && count / copyTime[c] > f.limitFps) {
+      f.limitFps = count / copyTime[c];
+      f.fastest = kCopies[c];
+    }
+  }
+  return f;
 }
 
 void RunRendering(const std::string& filterText) {
   std::printf(
-      "RenderFrame against one memcpy of the same picture bytes in this process "
-      "(GB/s: picture bytes written; median of %d by ratio)\n",
+      "RenderFrame against the fastest of memcpy, rep movsb and a streamed copy of the same "
+      "picture bytes in this process (GB/s: picture bytes written; median of %d by ratio)\n",
       kRepetitions);
   for (Ring kind : {Ring::kMemory, Ring::kSources, Ring::kCached}) {
     for (auto [width, height] : {std::pair{1920, 1080}, std::pair{720, 480}}) {
@@ -215,10 +235,11 @@ void RunRendering(const std::string& filterText) {
             return a.fps / a.limitFps < b.fps / b.limitFps;
           });
           const Figures f = runs[runs.size() / 2];
-          std::printf("ratio %-14s %-32s %8.1f frames/s %6.2f GB/s  limit %8.1f frames/s  %.3f\n",
-                      WorkName(work), shape.Key().c_str(), f.fps,
-                      f.fps * static_cast<double>(shape.PictureBytes()) / 1e9, f.limitFps,
-                      f.fps / f.limitFps);
+          std::printf(
+              "ratio %-14s %-32s %8.1f frames/s %6.2f GB/s  limit %8.1f frames/s %-9s  %.3f\n",
+              WorkName(work), shape.Key().c_str(), f.fps,
+              f.fps * static_cast<double>(shape.PictureBytes()) / 1e9, f.limitFps,
+              CopyName(f.fastest), f.fps / f.limitFps);
           std::fflush(stdout);
         }
         ring = nullptr;
