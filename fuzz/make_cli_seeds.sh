@@ -38,6 +38,8 @@ printf 'YUV4MPEG2 W1 H1 F25:1 It A10:11 Cmono XCOLORRANGE=FULL\nFRAME\n\x10FRAME
   > "$work/mono-params.y4m"
 printf 'YUV4MPEG2 W32768 H32768 F30:1 C444p16\n' > "$work/too-large.y4m"
 for f in header-cut header-bad frame-bad mono-params too-large; do stream_seed "$work/$f.y4m"; done
+# An empty stream by each way: the target must read it as empty, not from any file by name.
+for way in 0 1 2; do printf "\\x0$way" > "y4m_stream/empty-$way"; done
 
 # Phase files: two bytes of capacity, then the bytes; the end-to-end test's restart at frame 2,
 # and one byte too many for a capacity of 100.

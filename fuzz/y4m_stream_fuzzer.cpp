@@ -6,10 +6,13 @@
 // A stream read to its clean end is written again through the writer, and that copy must
 // read back as the same format and the same frames. A stream refused gives one error of one
 // line, and the output file it was being copied to never appears. Throughout, the heap the
-// reader and writer hold stays within a few pictures of the size the header declares.
+// reader and writer hold stays within a few pictures of the size the header declares, and no
+// more frames come out than the input's bytes can hold.
 #include <fcntl.h>
+#include <pthread.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -60,6 +63,12 @@ class Input {
         feeder_ = std::thread([this, end = ends[1]] {
           // Written in small pieces, so that the reader sees short reads as from a terminal
           // or a slow producer; a reader that stops early closes its end, which ends this.
+          // The write into the closed pipe must fail rather than raise SIGPIPE, which would
+          // end the whole run without a report.
+          sigset_t pipeSignal;
+          sigemptyset(&pipeSignal);
+          sigaddset(&pipeSignal, SIGPIPE);
+          pthread_sigmask(SIG_BLOCK, &pipeSignal, nullptr);
           size_t at = 0;
           while (at < bytes_.size()) {
             const ssize_t put =
@@ -72,7 +81,10 @@ class Input {
         break;
       }
       case Way::kMemory:
-        file_ = bytes.empty() ? std::fopen("/dev/null", "rb")
+        // fmemopen takes no empty buffer. An empty file of our own stands in, not a device
+        // opened by name: on a shared machine /dev/null has been found replaced by an
+        // ordinary file holding someone's clip, whose hundreds of frames this then read.
+        file_ = bytes.empty() ? std::tmpfile()
                               : fmemopen(const_cast<char*>(bytes_.data()), bytes_.size(), "rb");
         break;
     }
@@ -133,7 +145,13 @@ bool Copy(Way way, const std::string& bytes, std::FILE* out, const std::string& 
     cli::Y4mWriter writer(out, outName, format);
     *header = cli::FormatY4mHeader(format);
     std::vector<uint8_t> pixels(format.FrameBytes());
+    // Each frame takes its marker line and its planes out of the input, so the input's
+    // length bounds how many there can be: a frame past that came from somewhere else.
+    const size_t leastFrameBytes = sizeof "FRAME\n" - 1 + cli::StoredFrameBytes(format);
     while (reader.Next(pixels.data())) {
+      fuzz::Check((frames->size() + 1) * leastFrameBytes <= bytes.size(),
+                  "frame " + std::to_string(frames->size()) + " read past what " +
+                      std::to_string(bytes.size()) + " bytes of input can hold");
       writer.Write(pixels.data());
       heap.Check(HeapBound(format) + kept, "while reading frames");
       frames->push_back(pixels);
