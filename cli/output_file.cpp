@@ -18,6 +18,13 @@ OutputFile::OutputFile(std::string path) : path_(std::move(path)) {
     return;
   }
   shownName_ = path_;
+  if (!IsOrdinaryFileOrAbsent(path_)) {
+    // A device or a pipe takes the bytes as they come; renaming a file over it would put
+    // an ordinary file in its place (over /dev/null, for everyone).
+    file_ = std::fopen(path_.c_str(), "wb");
+    if (file_ == nullptr) throw CliError("cannot open " + path_ + ": " + std::strerror(errno));
+    return;
+  }
   temporary_ = path_ + ".part";
   file_ = std::fopen(temporary_.c_str(), "wb");
   if (file_ == nullptr) throw CliError("cannot create " + temporary_ + ": " + std::strerror(errno));
@@ -28,7 +35,7 @@ OutputFile::OutputFile(std::string path) : path_(std::move(path)) {
 OutputFile::~OutputFile() {
   if (IsStdout() || file_ == nullptr) return;
   std::fclose(file_);
-  std::remove(temporary_.c_str());
+  if (!temporary_.empty()) std::remove(temporary_.c_str());
 }
 
 void OutputFile::Commit() {
@@ -37,6 +44,10 @@ void OutputFile::Commit() {
   if (IsStdout()) return;
   const bool closed = std::fclose(file_) == 0;
   file_ = nullptr;
+  if (temporary_.empty()) {
+    if (!closed) throw CliError(path_ + ": write failed: " + std::strerror(errno));
+    return;
+  }
   if (!closed || !MoveIntoPlace(temporary_, path_)) {
     std::remove(temporary_.c_str());
     throw CliError("cannot finish " + path_ + " (from " + temporary_ + ")");

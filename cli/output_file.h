@@ -1,6 +1,7 @@
 // A file that appears under its name only once it is complete: it is written under a
 // temporary name beside it and renamed by Commit. Left uncommitted, the temporary file is
-// removed. The name "-" means standard output, which cannot be taken back.
+// removed. The name "-" means standard output, and a name that is not an ordinary file (a
+// device, a named pipe) is written in place: neither can be taken back.
 #pragma once
 
 #include <cstdio>

@@ -52,4 +52,8 @@ bool IsTerminal(std::FILE* stream);
 // Puts `from` in the place of `to`, replacing what was there.
 bool MoveIntoPlace(const std::string& from, const std::string& to);
 
+// False when `path` names something other than an ordinary file: a device such as /dev/null
+// or NUL, a named pipe. Such an output is written in place, never replaced by a file.
+bool IsOrdinaryFileOrAbsent(const std::string& path);
+
 }  // namespace cli

@@ -1,3 +1,4 @@
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <condition_variable>
@@ -58,6 +59,12 @@ bool IsTerminal(std::FILE* stream) { return isatty(fileno(stream)) != 0; }
 
 bool MoveIntoPlace(const std::string& from, const std::string& to) {
   return std::rename(from.c_str(), to.c_str()) == 0;
+}
+
+bool IsOrdinaryFileOrAbsent(const std::string& path) {
+  struct stat about;
+  // What cannot be looked at is left to the open that follows to report.
+  return stat(path.c_str(), &about) != 0 || S_ISREG(about.st_mode);
 }
 
 }  // namespace cli

@@ -68,4 +68,14 @@ bool MoveIntoPlace(const std::string& from, const std::string& to) {
   return MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
 }
 
+bool IsOrdinaryFileOrAbsent(const std::string& path) {
+  // Device names (NUL, CON, COM1, ...) open as devices in any folder; a pipe opens too.
+  const HANDLE h = CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                               OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return true;
+  const DWORD type = GetFileType(h);
+  CloseHandle(h);
+  return type == FILE_TYPE_DISK;
+}
+
 }  // namespace cli

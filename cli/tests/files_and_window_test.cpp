@@ -7,6 +7,12 @@
 #include <string>
 #include <vector>
 
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 #include "cli/cli_error.h"
 #include "cli/edit.h"
 #include "cli/frame_window.h"
@@ -61,6 +67,30 @@ TEST(OutputFile, LeftUncommittedLeavesNothing) {
   EXPECT_FALSE(Exists(path));
   EXPECT_FALSE(Exists(path + ".part"));
 }
+
+#ifndef _WIN32
+// A named pipe (as /dev/null, a device) is written in place: renaming a finished file over it
+// would leave an ordinary file where the pipe was.
+TEST(OutputFile, APipeIsWrittenInPlaceNotReplaced) {
+  const std::string path = ::testing::TempDir() + "velbrin-out.fifo";
+  std::remove(path.c_str());
+  ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+  // Held open for reading (and writing, so that the open neither waits nor sees an end) so
+  // that the writes land in the pipe's buffer.
+  const int reader = open(path.c_str(), O_RDWR | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  WriteWholeFile(path, "frames", 6);
+  struct stat about;
+  ASSERT_EQ(stat(path.c_str(), &about), 0);
+  EXPECT_TRUE(S_ISFIFO(about.st_mode));
+  EXPECT_FALSE(Exists(path + ".part"));
+  char got[16] = {};
+  EXPECT_EQ(read(reader, got, sizeof got), 6);
+  EXPECT_STREQ(got, "frames");
+  close(reader);
+  std::remove(path.c_str());
+}
+#endif
 
 TEST(OutputFile, AFolderThatIsNotThereIsNamed) {
   try {
