@@ -5,8 +5,11 @@
 // system header, so that the plug-in, the command-line host, the fuzzer and the benchmarks
 // all read the one copy (the test host keeps its own on purpose, to check this one).
 //
-// Addresses are real pointers, which keeps the records readable; on a 64-bit build they
-// widen, so the layout asserts of records that hold addresses apply to 32-bit x86 only.
+// The records that hold addresses are templates over what an address field holds: real
+// pointers (`NativeAddress`, the plain names below), which keep the records readable and widen
+// on a 64-bit build, or 32-bit words (`Address32`), the plug-in's own layout wherever it is
+// laid out, as by the emulator that runs the 32-bit plug-in in a 64-bit process. The layout
+// asserts hold for the 32-bit words always, and for the pointers on 32-bit x86.
 #pragma once
 
 #include <cstddef>
@@ -66,13 +69,22 @@ constexpr uint32_t kDropPreferred = 4;
 // Opaque to the plug-in: the editor hands it in and takes it back.
 using EditHandle = void*;
 
-struct FilterTable;
+// What a field holding an address of type P holds.
+template <class P>
+using NativeAddress = P;
+template <class P>
+using Address32 = uint32_t;
+
+template <template <class> class Address>
+struct BasicFilterTable;
+using FilterTable = BasicFilterTable<NativeAddress>;
 
 // ---------------------------------------------------------------------------------------
 // Per-frame work, given to RenderFrame; the plug-in only reads it.
-struct ProcessingRecord {
-  uint32_t flags;   // kFieldOrderSwapped
-  uint8_t* output;  // picture the plug-in fills without reading
+template <template <class> class Address>
+struct BasicProcessingRecord {
+  uint32_t flags;            // kFieldOrderSwapped
+  Address<uint8_t*> output;  // picture the plug-in fills without reading
   uint32_t unused8;
   int32_t width;   // pixels
   int32_t height;  // rows
@@ -80,8 +92,9 @@ struct ProcessingRecord {
   uint32_t unused24;
   int32_t frame;  // number of the frame being built
   uint32_t unused32[7];
-  EditHandle edit;
+  Address<EditHandle> edit;
 };
+using ProcessingRecord = BasicProcessingRecord<NativeAddress>;
 
 // Filled by FetchSystemInfo.
 struct SystemInfoRecord {
@@ -113,17 +126,19 @@ using FetchSystemInfoProc = int32_t(VELBRIN_CDECL*)(EditHandle edit, SystemInfoR
 using FetchSourceImageProc = const uint8_t*(VELBRIN_CDECL*)(EditHandle edit, int32_t frame,
                                                             int32_t offset);
 
-struct HostServiceTable {
-  void* unused0[6];
-  FetchCurrentFrameProc fetchCurrentFrame;  // 24
-  FetchFrameCountProc fetchFrameCount;      // 28
-  void* unused32[8];
-  FetchFrameStatusProc fetchFrameStatus;  // 64
-  void* unused68[23];
-  FetchSystemInfoProc fetchSystemInfo;  // 160
-  void* unused164[5];
-  FetchSourceImageProc fetchSourceImage;  // 184
+template <template <class> class Address>
+struct BasicHostServiceTable {
+  Address<void*> unused0[6];
+  Address<FetchCurrentFrameProc> fetchCurrentFrame;  // 24
+  Address<FetchFrameCountProc> fetchFrameCount;      // 28
+  Address<void*> unused32[8];
+  Address<FetchFrameStatusProc> fetchFrameStatus;  // 64
+  Address<void*> unused68[23];
+  Address<FetchSystemInfoProc> fetchSystemInfo;  // 160
+  Address<void*> unused164[5];
+  Address<FetchSourceImageProc> fetchSourceImage;  // 184
 };
+using HostServiceTable = BasicHostServiceTable<NativeAddress>;
 
 // ---------------------------------------------------------------------------------------
 // The plug-in's callbacks. Each gets the filter record whose hostServices word leads to the
@@ -147,64 +162,75 @@ using AppendTitleStatusProc = int32_t(VELBRIN_CDECL*)(FilterTable* filter, EditH
 
 // ---------------------------------------------------------------------------------------
 // What GetFilterTable hands the editor, and what it hands back to every callback: 35 words.
-struct FilterTable {
+template <template <class> class Address>
+struct BasicFilterTable {
   uint32_t flags;  // kFilterFlags
   uint32_t unused4[2];
-  const char* name;
+  Address<const char*> name;
   uint32_t unused16[5];
-  int32_t checkCount;        // elements in each of the two arrays below
-  const char** checkLabels;  // one label per check item
-  int32_t* checkDefaults;    // -1: the item is a push button
-  RenderFrameProc render;
-  StartupProc startup;
-  ShutdownProc shutdown;
+  int32_t checkCount;                 // elements in each of the two arrays below
+  Address<const char**> checkLabels;  // one label per check item
+  Address<int32_t*> checkDefaults;    // -1: the item is a push button
+  Address<RenderFrameProc> render;
+  Address<StartupProc> startup;
+  Address<ShutdownProc> shutdown;
   uint32_t unused60;
-  WindowProc windowProc;
+  Address<WindowProc> windowProc;
   uint32_t unused68[4];
-  const char* information;
+  Address<const char*> information;
   uint32_t unused88[2];
-  const HostServiceTable* hostServices;  // set by the editor in the record it passes
+  Address<const HostServiceTable*> hostServices;  // set by the editor in the record it passes
   uint32_t unused100[3];
-  KeepFrameForSaveProc keepFrameForSave;
-  RestoreProjectDataProc restoreProjectData;
-  StoreProjectDataProc storeProjectData;
-  AppendTitleStatusProc appendTitleStatus;
+  Address<KeepFrameForSaveProc> keepFrameForSave;
+  Address<RestoreProjectDataProc> restoreProjectData;
+  Address<StoreProjectDataProc> storeProjectData;
+  Address<AppendTitleStatusProc> appendTitleStatus;
   uint32_t unused128[3];
 };
 
+// Every word the plug-in or a host uses, where addresses are 32 bits wide: always for
+// Address32, and for the plain records on 32-bit x86.
+template <template <class> class Address>
+struct Layout {
+  using Processing = BasicProcessingRecord<Address>;
+  using Services = BasicHostServiceTable<Address>;
+  using Filter = BasicFilterTable<Address>;
+  static_assert(sizeof(Processing) == 64);
+  static_assert(offsetof(Processing, flags) == 0);
+  static_assert(offsetof(Processing, output) == 4);
+  static_assert(offsetof(Processing, width) == 12);
+  static_assert(offsetof(Processing, height) == 16);
+  static_assert(offsetof(Processing, pitch) == 20);
+  static_assert(offsetof(Processing, frame) == 28);
+  static_assert(offsetof(Processing, edit) == 60);
+
+  static_assert(sizeof(Services) == 188);
+  static_assert(offsetof(Services, fetchCurrentFrame) == 24);
+  static_assert(offsetof(Services, fetchFrameCount) == 28);
+  static_assert(offsetof(Services, fetchFrameStatus) == 64);
+  static_assert(offsetof(Services, fetchSystemInfo) == 160);
+  static_assert(offsetof(Services, fetchSourceImage) == 184);
+
+  static_assert(sizeof(Filter) == 140);
+  static_assert(offsetof(Filter, flags) == 0);
+  static_assert(offsetof(Filter, name) == 12);
+  static_assert(offsetof(Filter, checkCount) == 36);
+  static_assert(offsetof(Filter, checkLabels) == 40);
+  static_assert(offsetof(Filter, checkDefaults) == 44);
+  static_assert(offsetof(Filter, render) == 48);
+  static_assert(offsetof(Filter, startup) == 52);
+  static_assert(offsetof(Filter, shutdown) == 56);
+  static_assert(offsetof(Filter, windowProc) == 64);
+  static_assert(offsetof(Filter, information) == 84);
+  static_assert(offsetof(Filter, hostServices) == 96);
+  static_assert(offsetof(Filter, keepFrameForSave) == 112);
+  static_assert(offsetof(Filter, restoreProjectData) == 116);
+  static_assert(offsetof(Filter, storeProjectData) == 120);
+  static_assert(offsetof(Filter, appendTitleStatus) == 124);
+};
+static_assert(sizeof(Layout<Address32>) > 0);
 #if VELBRIN_ABI_X86_32
-static_assert(sizeof(ProcessingRecord) == 64);
-static_assert(offsetof(ProcessingRecord, flags) == 0);
-static_assert(offsetof(ProcessingRecord, output) == 4);
-static_assert(offsetof(ProcessingRecord, width) == 12);
-static_assert(offsetof(ProcessingRecord, height) == 16);
-static_assert(offsetof(ProcessingRecord, pitch) == 20);
-static_assert(offsetof(ProcessingRecord, frame) == 28);
-static_assert(offsetof(ProcessingRecord, edit) == 60);
-
-static_assert(sizeof(HostServiceTable) == 188);
-static_assert(offsetof(HostServiceTable, fetchCurrentFrame) == 24);
-static_assert(offsetof(HostServiceTable, fetchFrameCount) == 28);
-static_assert(offsetof(HostServiceTable, fetchFrameStatus) == 64);
-static_assert(offsetof(HostServiceTable, fetchSystemInfo) == 160);
-static_assert(offsetof(HostServiceTable, fetchSourceImage) == 184);
-
-static_assert(sizeof(FilterTable) == 140);
-static_assert(offsetof(FilterTable, flags) == 0);
-static_assert(offsetof(FilterTable, name) == 12);
-static_assert(offsetof(FilterTable, checkCount) == 36);
-static_assert(offsetof(FilterTable, checkLabels) == 40);
-static_assert(offsetof(FilterTable, checkDefaults) == 44);
-static_assert(offsetof(FilterTable, render) == 48);
-static_assert(offsetof(FilterTable, startup) == 52);
-static_assert(offsetof(FilterTable, shutdown) == 56);
-static_assert(offsetof(FilterTable, windowProc) == 64);
-static_assert(offsetof(FilterTable, information) == 84);
-static_assert(offsetof(FilterTable, hostServices) == 96);
-static_assert(offsetof(FilterTable, keepFrameForSave) == 112);
-static_assert(offsetof(FilterTable, restoreProjectData) == 116);
-static_assert(offsetof(FilterTable, storeProjectData) == 120);
-static_assert(offsetof(FilterTable, appendTitleStatus) == 124);
+static_assert(sizeof(Layout<NativeAddress>) > 0);
 #endif
 
 }  // namespace editor_abi
