@@ -44,5 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::Check(bytes.size() > most, "a phase file within the capacity was refused");
     heap.Check(1024, "after the refusal");
   }
+  // Each input's file goes with it, so that a run ended by its time limit leaves nothing.
+  std::remove(Path().c_str());
   return 0;
 }

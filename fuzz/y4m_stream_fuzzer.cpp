@@ -16,6 +16,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -110,6 +111,10 @@ std::string Directory() {
     fuzz::Check(mkdtemp(name.data()) != nullptr, "no temporary directory");
     return name;
   }();
+  // Emptied after every input, and gone when the run ends, by its time limit too: registered
+  // once the name is made, so that it runs before the name goes.
+  static const bool removedAtExit = std::atexit([] { rmdir(dir.c_str()); }) == 0;
+  (void)removedAtExit;
   return dir;
 }
 
