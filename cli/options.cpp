@@ -36,76 +36,76 @@ void SetMaxFrames(Options& o, const std::string& v) {
 }
 
 const std::array kOptions = {
-    OptionSpec{nullptr, "--plugin", nullptr, "PATH",
-               "the plug-in DLL; the Windows build needs it, the native build has\n"
-               "the plug-in's logic built in and takes none",
-               [](Options& o, const std::string& v) { o.plugin = v; }},
-    OptionSpec{"-i", "--input", nullptr, "FILE|-",
-               "YUV4MPEG2 stream of 4:2:0, 4:2:2, 4:4:4 or greyscale at 8 to 16\n"
-               "bits, written out in its own format; - reads standard input;\n"
-               "without it a built-in 3:2 pulldown sample is used",
-               [](Options& o, const std::string& v) { o.input = v; }},
-    OptionSpec{"-o", "--output", nullptr, "FILE|-",
-               "where the clip goes; - is standard output; none: not written",
-               [](Options& o, const std::string& v) { o.output = v; }},
-    OptionSpec{
+    OptionEntry{nullptr, "--plugin", nullptr, "PATH",
+                "the plug-in DLL; the Windows build needs it, the native build has\n"
+                "the plug-in's logic built in and takes none",
+                [](Options& o, const std::string& v) { o.plugin = v; }},
+    OptionEntry{"-i", "--input", nullptr, "FILE|-",
+                "YUV4MPEG2 stream of 4:2:0, 4:2:2, 4:4:4 or greyscale at 8 to 16\n"
+                "bits, written out in its own format; - reads standard input;\n"
+                "without it a built-in 3:2 pulldown sample is used",
+                [](Options& o, const std::string& v) { o.input = v; }},
+    OptionEntry{"-o", "--output", nullptr, "FILE|-",
+                "where the clip goes; - is standard output; none: not written",
+                [](Options& o, const std::string& v) { o.output = v; }},
+    OptionEntry{
         nullptr, "--rate", nullptr, "N",
         "target rate against a 30 fps source: 24, 12, 30, ... (24)",
         [](Options& o, const std::string& v) { o.targetRate = ParseCount(v, "target rate"); }},
-    OptionSpec{nullptr, "--field-order", nullptr, "tff|bff|auto",
-               "which field comes first in time (top and bottom say the same);\n"
-               "tff sets the field-order flag of the processing record (tff);\n"
-               "auto: the order the clip's pictures show, found first",
-               [](Options& o, const std::string& v) {
-                 o.autoFieldOrder = v == "auto";
-                 if (!o.autoFieldOrder) o.fieldOrder = ParseFieldOrder(v);
-               }},
-    OptionSpec{nullptr, "--phases", nullptr, "FILE|auto",
-               "phases to restore: one raw byte per frame, as in a project;\n"
-               "auto: found from the clip first, with drop marks where the\n"
-               "save would lose a picture (reads a file twice; ./auto for a file)",
-               [](Options& o, const std::string& v) {
-                 o.autoPhases = v == "auto";
-                 o.phaseFile = o.autoPhases ? std::string() : v;
-               }},
-    OptionSpec{nullptr, "--analyze", nullptr, nullptr,
-               "find the field order, phases and drop marks, write --report and\n"
-               "--store-phases, and no clip",
-               [](Options& o, const std::string&) { o.analyzeOnly = true; }},
-    OptionSpec{nullptr, "--report", nullptr, "FILE|-",
-               "the analysis as JSON: field order, breaks with their keys, drop\n"
-               "marks, frames that still comb; - prints it as text instead",
-               [](Options& o, const std::string& v) { o.report = v; }},
-    OptionSpec{nullptr, "--key", "--keys", "FRAME:KEY ...",
-               "key commands sent in order, e.g. 120:Home 300:Ctrl+Insert;\n"
-               "keys Home, Insert, Delete (with Ctrl+), Button = reset all",
-               AddKeys, true},
-    OptionSpec{nullptr, "--drop-preferred", nullptr, "LIST",
-               "frames marked to be left out first, e.g. 12,40-42", AddMarks},
-    OptionSpec{nullptr, "--store-phases", nullptr, "FILE",
-               "write the phases as the plug-in stores them, at the end",
-               [](Options& o, const std::string& v) { o.storePhases = v; }},
-    OptionSpec{nullptr, "--sheet", nullptr, "FILE.png",
-               "contact sheet: source frames over output frames",
-               [](Options& o, const std::string& v) { o.sheet = v; }},
-    OptionSpec{nullptr, "--sheet-frames", nullptr, "F[:N]",
-               "first frame and number of frames on the sheet (0:15)", SetSheetFrames},
-    OptionSpec{nullptr, "--max-frames", nullptr, "N",
-               "the most frames an edit may hold, told to the plug-in (1048576)", SetMaxFrames},
-    OptionSpec{
+    OptionEntry{nullptr, "--field-order", nullptr, "tff|bff|auto",
+                "which field comes first in time (top and bottom say the same);\n"
+                "tff sets the field-order flag of the processing record (tff);\n"
+                "auto: the order the clip's pictures show, found first",
+                [](Options& o, const std::string& v) {
+                  o.autoFieldOrder = v == "auto";
+                  if (!o.autoFieldOrder) o.fieldOrder = ParseFieldOrder(v);
+                }},
+    OptionEntry{nullptr, "--phases", nullptr, "FILE|auto",
+                "phases to restore: one raw byte per frame, as in a project;\n"
+                "auto: found from the clip first, with drop marks where the\n"
+                "save would lose a picture (reads a file twice; ./auto for a file)",
+                [](Options& o, const std::string& v) {
+                  o.autoPhases = v == "auto";
+                  o.phaseFile = o.autoPhases ? std::string() : v;
+                }},
+    OptionEntry{nullptr, "--analyze", nullptr, nullptr,
+                "find the field order, phases and drop marks, write --report and\n"
+                "--store-phases, and no clip",
+                [](Options& o, const std::string&) { o.analyzeOnly = true; }},
+    OptionEntry{nullptr, "--report", nullptr, "FILE|-",
+                "the analysis as JSON: field order, breaks with their keys, drop\n"
+                "marks, frames that still comb; - prints it as text instead",
+                [](Options& o, const std::string& v) { o.report = v; }},
+    OptionEntry{nullptr, "--key", "--keys", "FRAME:KEY ...",
+                "key commands sent in order, e.g. 120:Home 300:Ctrl+Insert;\n"
+                "keys Home, Insert, Delete (with Ctrl+), Button = reset all",
+                AddKeys, true},
+    OptionEntry{nullptr, "--drop-preferred", nullptr, "LIST",
+                "frames marked to be left out first, e.g. 12,40-42", AddMarks},
+    OptionEntry{nullptr, "--store-phases", nullptr, "FILE",
+                "write the phases as the plug-in stores them, at the end",
+                [](Options& o, const std::string& v) { o.storePhases = v; }},
+    OptionEntry{nullptr, "--sheet", nullptr, "FILE.png",
+                "contact sheet: source frames over output frames",
+                [](Options& o, const std::string& v) { o.sheet = v; }},
+    OptionEntry{nullptr, "--sheet-frames", nullptr, "F[:N]",
+                "first frame and number of frames on the sheet (0:15)", SetSheetFrames},
+    OptionEntry{nullptr, "--max-frames", nullptr, "N",
+                "the most frames an edit may hold, told to the plug-in (1048576)", SetMaxFrames},
+    OptionEntry{
         nullptr, "--sample-frames", nullptr, "N", "length of the built-in sample (60)",
         [](Options& o, const std::string& v) { o.sampleFrames = ParseCount(v, "sample length"); }},
-    OptionSpec{"-q", "--quiet", nullptr, nullptr, "no progress and no summary",
-               [](Options& o, const std::string&) { o.quiet = true; }},
-    OptionSpec{"-h", "--help", nullptr, nullptr, "this text",
-               [](Options& o, const std::string&) { o.help = true; }},
+    OptionEntry{"-q", "--quiet", nullptr, nullptr, "no progress and no summary",
+                [](Options& o, const std::string&) { o.quiet = true; }},
+    OptionEntry{"-h", "--help", nullptr, nullptr, "this text",
+                [](Options& o, const std::string&) { o.help = true; }},
 };
 
-const OptionSpec* Find(const std::string& name) {
-  for (const OptionSpec& spec : kOptions) {
-    if ((spec.shortName != nullptr && name == spec.shortName) || name == spec.longName ||
-        (spec.alias != nullptr && name == spec.alias)) {
-      return &spec;
+const OptionEntry* Find(const std::string& name) {
+  for (const OptionEntry& option : kOptions) {
+    if ((option.shortName != nullptr && name == option.shortName) || name == option.longName ||
+        (option.alias != nullptr && name == option.alias)) {
+      return &option;
     }
   }
   return nullptr;
@@ -113,11 +113,11 @@ const OptionSpec* Find(const std::string& name) {
 
 }  // namespace
 
-std::span<const OptionSpec> OptionTable() { return kOptions; }
+std::span<const OptionEntry> OptionTable() { return kOptions; }
 
 Options ParseOptions(int argc, const char* const* argv) {
   Options o;
-  const OptionSpec* more = nullptr;  // the option that takes the words after it, if any
+  const OptionEntry* more = nullptr;  // the option that takes the words after it, if any
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
     std::string value;
@@ -132,16 +132,16 @@ Options ParseOptions(int argc, const char* const* argv) {
       more->apply(o, arg);
       continue;
     }
-    const OptionSpec* spec = Find(arg);
-    if (spec == nullptr) throw CliError("unknown option " + Quoted(arg) + " (see --help)");
-    if (spec->value == nullptr) {
+    const OptionEntry* option = Find(arg);
+    if (option == nullptr) throw CliError("unknown option " + Quoted(arg) + " (see --help)");
+    if (option->value == nullptr) {
       if (hasValue) throw CliError("option " + Printable(arg) + " takes no value");
     } else if (!hasValue) {
       if (i + 1 >= argc) throw CliError("option " + Printable(arg) + " needs a value");
       value = argv[++i];
     }
-    spec->apply(o, value);
-    more = spec->takesMore ? spec : nullptr;
+    option->apply(o, value);
+    more = option->takesMore ? option : nullptr;
   }
   return o;
 }
@@ -151,17 +151,17 @@ std::string Usage(const std::string& firstLine) {
   std::string text = firstLine + "\n" +
                      "Runs a clip through the plug-in as the editor would and writes it at a "
                      "target rate.\n\n";
-  for (const OptionSpec& spec : kOptions) {
+  for (const OptionEntry& option : kOptions) {
     std::string names = "  ";
-    if (spec.shortName != nullptr) names += std::string(spec.shortName) + ", ";
-    names += spec.longName;
-    if (spec.alias != nullptr) names += std::string(", ") + spec.alias;
-    if (spec.value != nullptr) names += std::string(" ") + spec.value;
+    if (option.shortName != nullptr) names += std::string(option.shortName) + ", ";
+    names += option.longName;
+    if (option.alias != nullptr) names += std::string(", ") + option.alias;
+    if (option.value != nullptr) names += std::string(" ") + option.value;
     // A long left column gets a line of its own.
     if (names.size() >= kHelpColumn) names += "\n";
     names.resize(names.back() == '\n' ? names.size() + kHelpColumn : kHelpColumn, ' ');
     text += names;
-    for (const char* c = spec.help; *c != '\0'; ++c) {
+    for (const char* c = option.help; *c != '\0'; ++c) {
       text += *c;
       if (*c == '\n') text += std::string(kHelpColumn, ' ');
     }

@@ -38,7 +38,7 @@ struct Options {
 
 // One option: its spellings, the value it takes (null for a switch), its help and what it
 // does to the options.
-struct OptionSpec {
+struct OptionEntry {
   const char* shortName;  // "-i", or null
   const char* longName;   // "--input"
   const char* alias;      // a second long spelling, or null
@@ -48,7 +48,7 @@ struct OptionSpec {
   bool takesMore = false;  // words that follow and are not options are further values
 };
 
-std::span<const OptionSpec> OptionTable();
+std::span<const OptionEntry> OptionTable();
 
 // Throws CliError for an unknown option, a missing or bad value or a stray argument.
 Options ParseOptions(int argc, const char* const* argv);

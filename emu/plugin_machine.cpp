@@ -59,13 +59,13 @@ std::string Hex(uint64_t value) {
 
 // One conversion of wsprintfA's, which the C library's knows in the same form.
 template <typename T>
-std::string Formatted(const std::string& spec, T value) {
-  const int length = std::snprintf(nullptr, 0, spec.c_str(), value);
+std::string Formatted(const std::string& conversion, T value) {
+  const int length = std::snprintf(nullptr, 0, conversion.c_str(), value);
   if (length <= 0) return {};
   // Widths beyond what wsprintfA writes at all are cut at once.
   const size_t kept = std::min(static_cast<size_t>(length), kWsprintfLimit);
   std::string text(kept + 1, '\0');
-  std::snprintf(text.data(), text.size(), spec.c_str(), value);
+  std::snprintf(text.data(), text.size(), conversion.c_str(), value);
   text.resize(kept);
   return text;
 }
@@ -716,14 +716,15 @@ uint32_t machine::Machine::Wsprintf(const uint32_t* args, size_t available) {
     }
     // %[-][#][0][width][.precision][h|l]type, the forms wsprintfA knows without the wide ones.
     const size_t start = i++;
-    std::string spec = "%";
+    std::string conversion = "%";
     while (i < format->size() && std::strchr("-#0", (*format)[i]) != nullptr)
-      spec += (*format)[i++];
-    while (i < format->size() && (*format)[i] >= '0' && (*format)[i] <= '9') spec += (*format)[i++];
+      conversion += (*format)[i++];
+    while (i < format->size() && (*format)[i] >= '0' && (*format)[i] <= '9')
+      conversion += (*format)[i++];
     if (i < format->size() && (*format)[i] == '.') {
-      spec += (*format)[i++];
+      conversion += (*format)[i++];
       while (i < format->size() && (*format)[i] >= '0' && (*format)[i] <= '9')
-        spec += (*format)[i++];
+        conversion += (*format)[i++];
     }
     if (i < format->size() && ((*format)[i] == 'h' || (*format)[i] == 'l')) ++i;
     const char type = i < format->size() ? (*format)[i] : '\0';
@@ -737,18 +738,18 @@ uint32_t machine::Machine::Wsprintf(const uint32_t* args, size_t available) {
     }
     const std::optional<uint32_t> value = argument();
     if (!value) return 0;
-    spec += type == 'i' ? 'd' : type;
+    conversion += type == 'i' ? 'd' : type;
     if (type == 'd' || type == 'i') {
-      out += Formatted(spec, static_cast<int32_t>(*value));
+      out += Formatted(conversion, static_cast<int32_t>(*value));
     } else if (type == 'c') {
-      out += Formatted(spec, static_cast<int>(*value & 0xFF));
+      out += Formatted(conversion, static_cast<int>(*value & 0xFF));
     } else if (type == 's') {
       const std::optional<std::string> text =
           *value == 0 ? std::optional<std::string>("(null)") : ReadString(*value);
       if (!text) return 0;
-      out += Formatted(spec, text->c_str());
+      out += Formatted(conversion, text->c_str());
     } else {
-      out += Formatted(spec, *value);
+      out += Formatted(conversion, *value);
     }
   }
   if (out.size() > kWsprintfLimit - 1) out.resize(kWsprintfLimit - 1);

@@ -176,8 +176,8 @@ INSTANTIATE_TEST_SUITE_P(Options, BadOptions, ::testing::ValuesIn(kBadCases), te
 
 std::set<std::string> TableSpellings() {
   std::set<std::string> names;
-  for (const OptionSpec& spec : OptionTable()) {
-    for (const char* name : {spec.shortName, spec.longName, spec.alias})
+  for (const OptionEntry& option : OptionTable()) {
+    for (const char* name : {option.shortName, option.longName, option.alias})
       if (name != nullptr) names.insert(name);
   }
   return names;
@@ -186,9 +186,9 @@ std::set<std::string> TableSpellings() {
 // The usage text is made from the table, so every spelling and its value appear in it.
 TEST(Usage, ShowsEveryOptionWithItsValue) {
   const std::string usage = Usage("usage: velbrin-cli [options]");
-  for (const OptionSpec& spec : OptionTable()) {
-    const std::string last = spec.alias != nullptr ? spec.alias : spec.longName;
-    const std::string shown = spec.value != nullptr ? last + " " + spec.value : last;
+  for (const OptionEntry& option : OptionTable()) {
+    const std::string last = option.alias != nullptr ? option.alias : option.longName;
+    const std::string shown = option.value != nullptr ? last + " " + option.value : last;
     EXPECT_THAT(usage, HasSubstr(shown));
   }
 }
