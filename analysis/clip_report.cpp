@@ -16,8 +16,7 @@ struct FieldSource {
 
 FieldSource Source(int32_t frame, int32_t parity, int32_t phase, bool swapped) {
   if (phase >= 2) return {frame, parity};
-  const int32_t fromPrevious = swapped ? 1 : 0;
-  return {parity == fromPrevious ? std::max(frame - 1, 0) : frame, parity};
+  return {parity == PreviousFieldParity(swapped) ? std::max(frame - 1, 0) : frame, parity};
 }
 
 class Pictures {
@@ -43,7 +42,7 @@ class Pictures {
 
   bool Unchanged(int32_t frame, int32_t parity) const {
     const FrameMeasures& m = measures_[static_cast<size_t>(frame)];
-    const double change = parity == 0 ? m.evenChange : m.oddChange;
+    const double change = FieldChange(m, parity);
     const double ratio =
         CadenceRepeats(frame, parity) ? settings_.cadenceRepeatRatio : settings_.repeatRatio;
     return change <= settings_.stillChange || change < ratio * std::max(m.evenChange, m.oddChange);
@@ -53,9 +52,8 @@ class Pictures {
   // that a frame of phase 0 takes from itself, after a frame of phase 4.
   bool CadenceRepeats(int32_t frame, int32_t parity) const {
     const auto& phases = choice_.phases;
-    const int32_t ownParity = choice_.fieldOrderSwapped ? 0 : 1;
-    return frame > 0 && parity == ownParity && phases[static_cast<size_t>(frame)] == 0 &&
-           phases[static_cast<size_t>(frame) - 1] == 4;
+    return frame > 0 && parity != PreviousFieldParity(choice_.fieldOrderSwapped) &&
+           phases[static_cast<size_t>(frame)] == 0 && phases[static_cast<size_t>(frame) - 1] == 4;
   }
 
   bool SameField(FieldSource a, FieldSource b) const {
@@ -212,22 +210,21 @@ bool MixedBeforeRepeat(std::span<const FrameMeasures> measures, const PhaseChoic
                        const SearchSettings& settings, size_t f) {
   if (f + 1 >= measures.size() || choice.phases[f + 1] != 2) return false;
   const FrameMeasures& next = measures[f + 1];
-  const bool evenRepeats = !choice.fieldOrderSwapped;
-  const double repeated = evenRepeats ? next.evenChange : next.oddChange;
-  const double fresh = evenRepeats ? next.oddChange : next.evenChange;
+  const int32_t repeatedParity = PreviousFieldParity(choice.fieldOrderSwapped);
+  const double repeated = FieldChange(next, repeatedParity);
+  const double fresh = FieldChange(next, 1 - repeatedParity);
   return fresh > settings.stillChange && repeated < settings.repeatRatio * fresh;
 }
 
 void FindCombed(std::span<const FrameMeasures> measures, const PhaseChoice& choice,
                 const SearchSettings& settings, ClipReport& report) {
   const size_t n = measures.size();
-  const size_t s = choice.fieldOrderSwapped ? 1 : 0;
   const std::vector<double> whole = WholeCombing(measures, choice.fieldOrderSwapped);
   for (size_t f = 0; f < n; ++f) {
     auto combs = [&](double comb) { return comb > 4 * whole[f] + settings.combFloor; };
     const bool woven = choice.phases[f] < 2;
-    const double shown = woven ? measures[f].combWoven[s] : measures[f].combAsIs;
-    const double other = woven ? measures[f].combAsIs : measures[f].combWoven[s];
+    const double shown = CombShown(measures[f], choice.fieldOrderSwapped, woven);
+    const double other = CombShown(measures[f], choice.fieldOrderSwapped, !woven);
     if (combs(shown) || (!woven && MixedBeforeRepeat(measures, choice, settings, f)))
       report.combed.push_back({static_cast<int32_t>(f),
                                combs(other) ? CombReason::kOrphanField : CombReason::kCadence});

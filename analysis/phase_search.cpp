@@ -124,8 +124,7 @@ void SettleBreaks(std::span<const FrameMeasures> measures, const Paths& paths, b
   const size_t n = phases.size();
   const std::vector<double> whole = WholeCombing(measures, swapped);
   const auto combing = [&](size_t f, int32_t phase) {
-    const FrameMeasures& m = measures[f];
-    const double shown = phase < 2 ? m.combWoven[swapped ? 1 : 0] : m.combAsIs;
+    const double shown = CombShown(measures[f], swapped, phase < 2);
     return std::max(shown - whole[f], 0.0) / (whole[f] + settings.combFloor);
   };
   const auto cost = [&](size_t f, int32_t phase) {
@@ -159,7 +158,8 @@ std::vector<double> WholeCombing(std::span<const FrameMeasures> measures, bool s
   const size_t n = measures.size();
   std::vector<double> best(n);
   for (size_t f = 0; f < n; ++f)
-    best[f] = std::min(measures[f].combAsIs, measures[f].combWoven[swapped ? 1 : 0]);
+    best[f] =
+        std::min(CombShown(measures[f], swapped, false), CombShown(measures[f], swapped, true));
   std::vector<double> whole(n);
   std::vector<double> window;
   for (size_t f = 0; f < n; ++f) {
@@ -174,8 +174,8 @@ std::vector<double> WholeCombing(std::span<const FrameMeasures> measures, bool s
 
 double PhaseCost(const FrameMeasures& m, bool fieldOrderSwapped, int32_t phase,
                  const SearchSettings& settings) {
-  const double woven = m.combWoven[fieldOrderSwapped ? 1 : 0];
-  const double shown = phase < 2 ? woven : m.combAsIs;
+  const double woven = CombShown(m, fieldOrderSwapped, true);
+  const double shown = CombShown(m, fieldOrderSwapped, phase < 2);
   // How much more the picture combs than the better of the two would, against the worse one:
   // nothing for the better choice or where both are alike (a still picture), and full where
   // the other is whole and this one plainly combs. Squared, so that a frame that no phase
@@ -189,8 +189,9 @@ double PhaseCost(const FrameMeasures& m, bool fieldOrderSwapped, int32_t phase,
   if (hi > settings.stillChange) {
     // Phase 0 takes from the current frame the field that repeats the previous frame's;
     // phase 2 is the frame whose other field repeats. The other phases have no repeat.
-    const double currentField = fieldOrderSwapped ? m.evenChange : m.oddChange;
-    const double otherField = fieldOrderSwapped ? m.oddChange : m.evenChange;
+    const int32_t previousParity = PreviousFieldParity(fieldOrderSwapped);
+    const double currentField = FieldChange(m, 1 - previousParity);
+    const double otherField = FieldChange(m, previousParity);
     double mismatch;
     if (phase == 0) {
       mismatch = currentField / hi;
