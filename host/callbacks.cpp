@@ -33,23 +33,23 @@ class EditorSources final : public cadence::SourceFrameProvider {
   editor_abi::EditHandle edit_;
 };
 
-// Drop marks straight from the editor. One status record serves the whole decision. It starts
-// zeroed, so that an editor which answers without filling it leaves the frame unmarked rather
-// than marked by whatever the stack held.
+// Drop marks straight from the editor. Each question hands the editor a zeroed status record,
+// so that an editor which answers without filling it leaves the frame unmarked, rather than
+// marked by whatever the stack held or by the answer about the frame asked before.
 class EditorMarks final : public cadence::FrameMarkProvider {
  public:
   EditorMarks(const editor_abi::HostServiceTable& services, editor_abi::EditHandle edit)
       : services_(services), edit_(edit) {}
 
   bool IsDropPreferred(int32_t frame) override {
-    services_.fetchFrameStatus(edit_, frame, &status_);
-    return (status_.flags & editor_abi::kDropPreferred) != 0;
+    editor_abi::FrameStatusRecord status = {};
+    services_.fetchFrameStatus(edit_, frame, &status);
+    return (status.flags & editor_abi::kDropPreferred) != 0;
   }
 
  private:
   const editor_abi::HostServiceTable& services_;
   editor_abi::EditHandle edit_;
-  editor_abi::FrameStatusRecord status_ = {};
 };
 
 }  // namespace

@@ -38,7 +38,10 @@ int32_t AnswerFrameCount(uint32_t edit) {
 // Fills the whole record as the editor would; the plug-in should look only at one bit.
 void AnswerFrameStatus(uint32_t edit, int32_t frame, uint8_t* record) {
   Record(Service::kFrameStatus, edit, frame, 0, record);
-  if (!fakeHost.fillsRecords) return;
+  const auto& unfilled = fakeHost.unfilledStatus;
+  if (!fakeHost.fillsRecords ||
+      std::find(unfilled.begin(), unfilled.end(), frame) != unfilled.end())
+    return;
   const bool drop =
       std::find(fakeHost.marked.begin(), fakeHost.marked.end(), frame) != fakeHost.marked.end();
   for (uint32_t offset = 0; offset < frame_status::kBytes; offset += 4)

@@ -39,6 +39,7 @@ struct FakeHost {
   int32_t frameCount = 0;               // FetchFrameCount
   std::vector<int32_t> marked;          // frames that FetchFrameStatus reports as dropPreferred
   bool fillsRecords = true;             // false: FetchFrameStatus and FetchSystemInfo write nothing
+  std::vector<int32_t> unfilledStatus;  // frames whose FetchFrameStatus writes nothing
   SourceShape sourceShape;              // of the pictures FetchSourceImage hands out
   std::vector<int32_t> missingOffsets;  // FetchSourceImage answers null for these
   Rows previousRows = Rows::kAll;       // the rows of a picture of offset -1 it may read

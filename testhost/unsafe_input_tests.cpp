@@ -305,6 +305,14 @@ void RecordsTheEditorLeavesUnfilled() {
   fakeHost.fillsRecords = false;
   CheckEq(KeepFrameForSave(kEdit, 0, 0, 24), 1, "frame 0 with unfilled status records");
   CheckEq(KeepFrameForSave(kEdit, 4, 4, 24), 0, "frame 4, the repeat, with unfilled records");
+  // At 12 fps a marked choice asks about every frame of its group after the marked ones: frame
+  // 4, unfilled right after the marked frame 3, is unmarked and takes the place of frame 0.
+  fakeHost.fillsRecords = true;
+  fakeHost.marked = {0, 1, 2, 3};
+  fakeHost.unfilledStatus = {4};
+  CheckEq(KeepFrameForSave(kEdit, 4, 4, 12), 1, "frame 4 at 12 fps, unfilled after a marked one");
+  CheckEq(KeepFrameForSave(kEdit, 0, 0, 12), 0, "frame 0 at 12 fps, its marked choice");
+  fakeHost.unfilledStatus.clear();
   StartSession();
 }
 
