@@ -118,9 +118,8 @@ VELBRIN_SSE2 inline void CopyCached(uint8_t* d, const uint8_t* s, size_t n,
 }
 
 // Around the cache, whole 64-byte lines of the destination at a time. The part lines at either
-// end go through the cache: the neighbouring bytes of such a line may belong to another field,
-// written by another call, and a line written in two parts around the cache costs a
-// read-modify-write in memory.
+// end go through the cache: their other bytes belong to the next row or the padding, and a
+// line written in two parts around the cache costs a read-modify-write in memory.
 VELBRIN_SSE2 inline void CopyStreamed(uint8_t* d, const uint8_t* s, size_t n,
                                       const uint8_t* next = nullptr) {
   const size_t head = (64 - (reinterpret_cast<uintptr_t>(d) & 63)) & 63;

@@ -17,6 +17,8 @@ using cadence::kBytesPerPixel;
 struct Rational {
   int64_t num = 30;
   int64_t den = 1;
+
+  bool operator==(const Rational&) const = default;
 };
 
 // How the chroma of a stored picture is sampled against its luma.
@@ -42,6 +44,8 @@ struct StreamFormat {
   size_t FrameBytes() const {
     return static_cast<size_t>(width) * static_cast<size_t>(height) * kBytesPerPixel;
   }
+
+  bool operator==(const StreamFormat&) const = default;
 };
 
 // Where the frames come from: a stream or the built-in sample. Next fills `pixels`

@@ -203,7 +203,7 @@ Y4mReader::Staged* Y4mReader::Acquire() {
 }
 
 bool Y4mReader::NextLuma(uint8_t* luma) {
-  if (format_.bits != 8) return false;
+  if (!HasEightBitLuma()) return false;
   const Staged* slot = Acquire();
   if (slot == nullptr) return false;
   // The Y plane comes first and 8-bit samples are their own top eight bits.

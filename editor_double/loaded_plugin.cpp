@@ -65,12 +65,14 @@ bool LoadPlugin(const std::string& path, EditorAnswers& answers, const char* pro
   }
   const auto get = reinterpret_cast<editor_abi::GetFilterTableProc>(
       reinterpret_cast<void*>(GetProcAddress(module, "GetFilterTable")));
-  if (get == nullptr || get() == nullptr) {
+  const editor_abi::FilterTable* table = get != nullptr ? get() : nullptr;
+  if (table == nullptr) {
     std::fprintf(stderr, "%s: %s has no filter table\n", program, path.c_str());
+    FreeLibrary(module);
     return false;
   }
   answering = &answers;
-  loaded->plugin = *get();
+  loaded->plugin = *table;
   loaded->record = loaded->plugin;
   loaded->record.hostServices = &services;
   return true;

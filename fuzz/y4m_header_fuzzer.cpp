@@ -11,18 +11,7 @@
 #include "cli/y4m_writer.h"
 #include "fuzz/cli_fuzz_support.h"
 
-namespace {
-
 using cli::StreamFormat;
-
-bool Same(const StreamFormat& a, const StreamFormat& b) {
-  return a.width == b.width && a.height == b.height && a.rate.num == b.rate.num &&
-         a.rate.den == b.rate.den && a.sampling == b.sampling && a.bits == b.bits &&
-         a.colour == b.colour && a.interlace == b.interlace && a.aspect == b.aspect &&
-         a.extensions == b.extensions;
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string line(reinterpret_cast<const char*>(data), size);
@@ -50,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   } catch (const cli::CliError& e) {
     fuzz::Fail("the written header '" + header + "' is refused: " + e.what());
   }
-  fuzz::Check(Same(format, again), "the written header '" + header + "' reads differently");
+  fuzz::Check(format == again, "the written header '" + header + "' reads differently");
   fuzz::Check(cli::FormatY4mHeader(again) == header, "the header is written differently twice");
   return 0;
 }

@@ -237,8 +237,7 @@ TEST_F(EditSessionTest, StoreAsksForFrameCountOnlyWhenInUse) {
 }
 
 // The window procedure: one row per message, in use or not, with the result, the questions
-// put to the host and the entries afterwards (a table of 8 in the default pattern, current
-// frame 3).
+// put to the host and the entries afterwards (a table of 8 entries of 7, current frame 3).
 struct MessageCase {
   const char* name;
   bool inUse;

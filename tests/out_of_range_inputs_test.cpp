@@ -110,6 +110,7 @@ TEST_F(OutOfRangeTest, RestoreDropsBytesPastTable) {
   table.Restore(block.data(), static_cast<uint32_t>(block.size()));
   EXPECT_THAT(TableEntries(table), ElementsAre(9, 9, 9, 9));
 
+  LoadTable(table, DefaultPattern(4));
   table.Restore(block.data(), std::numeric_limits<uint32_t>::max());
   EXPECT_THAT(TableEntries(table), ElementsAre(9, 9, 9, 9));
 }

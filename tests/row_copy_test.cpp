@@ -78,8 +78,8 @@ TEST(RowCopyTest, NothingToCopyWritesNothing) {
 // Full-size frames, padded and packed, misaligned: several MiB in one call.
 TEST(RowCopyTest, CopiesLargeFrames) {
   const Shape shapes[] = {
-      // One field of a 1080-line frame padded to 1936 pixels: every other row, from a source
-      // laid out the same way, as a woven frame copies it.
+      // Every other row of a 1080-line frame padded to 1936 pixels, on both sides: rows
+      // skipped between the rows copied.
       {1920 * 6, 540, 3, 5, 1920 * 6 + 2 * 16 * 6, 1920 * 6 + 2 * 16 * 6},
       {1920 * 6, 540, 3, 5, 96, 96},  // 540 rows padded by 16 pixels each
       {1920 * 6, 1080, 0, 0, 0, 0},   // a packed frame: one long row

@@ -101,6 +101,21 @@ TEST_F(SaveSelectionTest, WritesTargetRateOfEveryThirtyFrames) {
   }
 }
 
+// The count of kept frames per group that velbrin-cli states as the output's rate is what the
+// decisions keep, at every rate.
+TEST_F(SaveSelectionTest, KeptFramesPerGroupCountsWhatTheDecisionsKeep) {
+  table.Allocate(5);
+  table.Reset();
+  for (int32_t rate = 0; rate <= 300; ++rate) {
+    int32_t kept = 0;
+    for (int32_t i = 0; i < 5; ++i) {
+      RecordingMarks marks;
+      kept += IsFrameKept(table, i, i, rate, marks) ? 1 : 0;
+    }
+    EXPECT_EQ(KeptFramesPerGroup(rate), kept) << "rate " << rate;
+  }
+}
+
 // One group of five frames, with its phases and marks, decided at each of its positions.
 struct GroupCase {
   const char* name;
