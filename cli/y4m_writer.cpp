@@ -19,11 +19,10 @@ std::string FormatY4mHeader(const StreamFormat& format) {
 }
 
 Y4mWriter::Y4mWriter(std::FILE* file, std::string name, const StreamFormat& format)
-    : file_(file), name_(std::move(name)) {
+    : file_(file), name_(std::move(name)), converter_(format) {
   const std::string header = FormatY4mHeader(format);
   if (!Put(header.data(), header.size())) ThrowIfFailed();
   for (int k = 0; k < 2; ++k) planes_[k].resize(StoredFrameBytes(format));
-  converter_ = std::make_unique<FrameConverter>(format);
   // After a failed write the slots are only handed back, so that the caller never waits for
   // one and learns of the failure.
   planes_.Start(
@@ -53,7 +52,7 @@ void Y4mWriter::Write(const uint8_t* pixels) {
   if (finished_) throw CliError(name_ + ": frame written after the end of the stream");
   std::vector<uint8_t>& planes = planes_.Acquire();
   ThrowIfFailed();
-  converter_->Narrow(pixels, planes.data());
+  converter_.Narrow(pixels, planes.data());
   planes_.Release();
 }
 

@@ -36,7 +36,7 @@ class Y4mWriter {
 
   std::FILE* file_;
   std::string name_;
-  std::unique_ptr<FrameConverter> converter_;
+  const FrameConverter converter_;
   std::atomic<bool> failed_ = false;
   std::string error_;  // set by the writing thread before failed_
   bool finished_ = false;

@@ -130,6 +130,16 @@ TEST(PhaseFiles, NoLongerThanTheMostTaken) {
     }
   }
   std::remove(path.c_str());
+#ifndef _WIN32
+  // A file without end: a reader that took the whole file first would never come back.
+  try {
+    ReadPhaseFile("/dev/zero", 3);
+    FAIL();
+  } catch (const CliError& e) {
+    EXPECT_THAT(e.what(),
+                HasSubstr("holds 4 frames or more, more than the plug-in's capacity of 3"));
+  }
+#endif
 }
 
 TEST(PhaseFiles, MissingFileIsNamed) {
