@@ -198,14 +198,10 @@ Figures TimeRendering(Work work, const Shape& shape) {
     ++blocks;
   }
   const double count = static_cast<double>(blocks * kBlock);
-  Figures f{count / buildTime, 0, Copy::kMemcpy};
-  for (int c = 0; c < kCopyCount; ++c) {
-    if (copyTime[c] > 0 && count / copyTime[c] > f.limitFps) {
-      f.limitFps = count / copyTime[c];
-      f.fastest = kCopies[c];
-    }
-  }
-  return f;
+  double copyFps[kCopyCount] = {};
+  for (int c = 0; c < kCopyCount; ++c) copyFps[c] = copyTime[c] > 0 ? count / copyTime[c] : 0;
+  const bench::Fastest fastest = bench::FastestOf(copyFps);
+  return {count / buildTime, fastest.fps, fastest.copy};
 }
 
 void RunRendering(const std::string& filterText) {

@@ -7,14 +7,16 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 
 #include "simd/sse2.h"
+#include "simd/string_move.h"
 
 namespace bench {
 
 enum class Copy { kMemcpy, kMovsb, kStreamed };
 constexpr Copy kCopies[] = {Copy::kMemcpy, Copy::kMovsb, Copy::kStreamed};
-constexpr int kCopyCount = 3;
+constexpr int kCopyCount = static_cast<int>(std::size(kCopies));
 
 inline const char* CopyName(Copy copy) {
   switch (copy) {
@@ -26,10 +28,6 @@ inline const char* CopyName(Copy copy) {
       return "streamed";
   }
   return "";
-}
-
-inline void CopyMovsb(uint8_t* d, const uint8_t* s, size_t n) {
-  asm volatile("rep movsb" : "+D"(d), "+S"(s), "+c"(n) : : "memory");
 }
 
 #if VELBRIN_HAVE_SSE2
@@ -58,6 +56,21 @@ VELBRIN_SSE2_ENTRY inline void CopyStreamedSse2(uint8_t* d, const uint8_t* s, si
 }
 #endif
 
+// The fastest of the copies by their frames a second, with its rate; kMemcpy and 0 when none
+// ran.
+struct Fastest {
+  Copy copy = Copy::kMemcpy;
+  double fps = 0;
+};
+
+inline Fastest FastestOf(const double (&fps)[kCopyCount]) {
+  Fastest fastest;
+  for (int c = 0; c < kCopyCount; ++c) {
+    if (fps[c] > fastest.fps) fastest = {kCopies[c], fps[c]};
+  }
+  return fastest;
+}
+
 // Whether this processor can run the copy at all (the streamed one needs SSE2).
 inline bool CopyRuns(Copy copy) {
 #if VELBRIN_HAVE_SSE2
@@ -73,7 +86,7 @@ inline void CopyWith(Copy copy, uint8_t* d, const uint8_t* s, size_t n) {
       std::memcpy(d, s, n);
       return;
     case Copy::kMovsb:
-      CopyMovsb(d, s, n);
+      string_move::Move(d, s, n);
       return;
     case Copy::kStreamed:
 #if VELBRIN_HAVE_SSE2

@@ -253,14 +253,13 @@ void BM_Frame(benchmark::State& state, Work work, Bound bound, Shape shape) {
   state.counters["written"] =
       benchmark::Counter(done * static_cast<double>(pictureBytes), benchmark::Counter::kIsRate,
                          benchmark::Counter::kIs1000);
-  double limit = 0;
+  double copyFps[kCopyCount] = {};
   for (int c = 0; c < kCopyCount; ++c) {
     const double seconds = std::chrono::duration<double>(limitTime[c]).count();
-    const double fps = seconds > 0 ? static_cast<double>(limitFrames) / seconds : 0;
-    state.counters[std::string(CopyName(kCopies[c])) + " frames/s"] = fps;
-    limit = std::max(limit, fps);
+    copyFps[c] = seconds > 0 ? static_cast<double>(limitFrames) / seconds : 0;
+    state.counters[std::string(CopyName(kCopies[c])) + " frames/s"] = copyFps[c];
   }
-  state.counters["limit frames/s"] = limit;
+  state.counters["limit frames/s"] = bench::FastestOf(copyFps).fps;
 }
 
 struct Case {
@@ -318,16 +317,12 @@ class RatioReporter : public benchmark::ConsoleReporter {
         continue;
       }
       Figures f{fps->second, limit->second, "?", {}};
-      double fastest = 0;
       for (int i = 0; i < kCopyCount; ++i) {
         const auto c = run.counters.find(std::string(CopyName(kCopies[i])) + " frames/s");
-        if (c == run.counters.end()) continue;
-        f.copies[i] = c->second;
-        if (c->second > fastest) {
-          fastest = c->second;
-          f.fastest = CopyName(kCopies[i]);
-        }
+        if (c != run.counters.end()) f.copies[i] = c->second;
       }
+      const bench::Fastest fastest = bench::FastestOf(f.copies);
+      if (fastest.fps > 0) f.fastest = CopyName(fastest.copy);
       // With repetitions reported as aggregates only, the medians are all there is to keep,
       // the fastest copy then being the one with the highest median.
       if (run.run_type == Run::RT_Iteration) {

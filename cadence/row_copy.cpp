@@ -3,15 +3,7 @@
 #include <cstring>
 
 #include "simd/sse2.h"
-
-#if defined(__i386__) || defined(__x86_64__)
-#include <cpuid.h>
-
-#include <atomic>
-#define VELBRIN_HAVE_STRING_MOVES 1
-#else
-#define VELBRIN_HAVE_STRING_MOVES 0
-#endif
+#include "simd/string_move.h"
 
 namespace cadence {
 namespace {
@@ -24,32 +16,9 @@ namespace {
 // third-level cache.
 constexpr size_t kStreamingBytes = size_t{1} << 20;
 
-#if VELBRIN_HAVE_STRING_MOVES
-// Processors that announce fast string moves (ERMS) copy one long run with `rep movsb` in
-// moves wider than SSE2's, faster than the SSE2 loops below, whether the picture is in the
-// cache or not. Without that flag the string move may go a few bytes at a time, so it is
-// asked once, as SSE2 is, and only a packed picture, which is one long run, uses it: row by
-// row it is slower than SSE2 even where it is fast.
-std::atomic<int32_t> fastStringMoves{0};  // 0 not yet asked, 1 fast, -1 not
-
-bool FastStringMoves() {
-  int32_t known = fastStringMoves.load(std::memory_order_relaxed);
-  if (known == 0) {
-    constexpr unsigned kErms = 1u << 9;  // leaf 7, EBX
-    unsigned a = 0;
-    unsigned b = 0;
-    unsigned c = 0;
-    unsigned d = 0;
-    known = __get_cpuid_count(7, 0, &a, &b, &c, &d) && (b & kErms) != 0 ? 1 : -1;
-    fastStringMoves.store(known, std::memory_order_relaxed);
-  }
-  return known > 0;
-}
-
-void MoveString(uint8_t* d, const uint8_t* s, size_t n) {
-  asm volatile("rep movsb" : "+D"(d), "+S"(s), "+c"(n) : : "memory");
-}
-#endif
+// Where the processor announces fast string moves, a packed picture, which is one long run,
+// goes in one `rep movsb`, faster than the SSE2 loops below whether the picture is in the
+// cache or not; row by row it is slower than SSE2 even where it is fast.
 
 #if VELBRIN_HAVE_SSE2
 using sse2::Load;
@@ -181,8 +150,8 @@ void CopyRows(uint8_t* dst, ptrdiff_t dstStride, const uint8_t* src, ptrdiff_t s
     rows = 1;
   }
 #if VELBRIN_HAVE_STRING_MOVES
-  if (rows == 1 && rowBytes >= kStreamingBytes && FastStringMoves()) {
-    MoveString(dst, src, rowBytes);
+  if (rows == 1 && rowBytes >= kStreamingBytes && string_move::Fast()) {
+    string_move::Move(dst, src, rowBytes);
     return;
   }
 #endif
