@@ -47,25 +47,32 @@ std::optional<ColourFormat> ParseColourTag(const std::string& tag) {
   return std::nullopt;
 }
 
-size_t StoredFrameBytes(const StreamFormat& format) {
+namespace {
+
+bool HalfWidthChroma(Sampling sampling) {
+  return sampling == Sampling::k420 || sampling == Sampling::k422;
+}
+
+struct ChromaPlane {
+  size_t width;
+  size_t height;
+};
+
+// The size of each of the Cb and Cr planes as stored; none for greyscale.
+ChromaPlane ChromaPlaneOf(const StreamFormat& format) {
   const size_t w = static_cast<size_t>(format.width);
   const size_t h = static_cast<size_t>(format.height);
-  const size_t sample = format.bits > 8 ? 2 : 1;
-  size_t chroma = 0;
-  switch (format.sampling) {
-    case Sampling::k420:
-      chroma = ((w + 1) / 2) * ((h + 1) / 2);
-      break;
-    case Sampling::k422:
-      chroma = ((w + 1) / 2) * h;
-      break;
-    case Sampling::k444:
-      chroma = w * h;
-      break;
-    case Sampling::kMono:
-      break;
-  }
-  return (w * h + 2 * chroma) * sample;
+  if (format.sampling == Sampling::kMono) return {0, 0};
+  return {HalfWidthChroma(format.sampling) ? (w + 1) / 2 : w,
+          format.sampling == Sampling::k420 ? (h + 1) / 2 : h};
+}
+
+}  // namespace
+
+size_t StoredFrameBytes(const StreamFormat& format) {
+  const ChromaPlane chroma = ChromaPlaneOf(format);
+  const size_t luma = static_cast<size_t>(format.width) * static_cast<size_t>(format.height);
+  return (luma + 2 * chroma.width * chroma.height) * (format.bits > 8 ? 2 : 1);
 }
 
 FrameConverter::FrameConverter(const StreamFormat& format)
@@ -73,12 +80,10 @@ FrameConverter::FrameConverter(const StreamFormat& format)
       height_(static_cast<size_t>(format.height)),
       sampling_(format.sampling),
       bits_(format.bits),
-      sampleBytes_(format.bits > 8 ? 2 : 1) {
-  const bool halfWidth = sampling_ == Sampling::k420 || sampling_ == Sampling::k422;
-  chromaWidth_ = sampling_ == Sampling::kMono ? 0 : halfWidth ? (width_ + 1) / 2 : width_;
-  chromaHeight_ = sampling_ == Sampling::kMono  ? 0
-                  : sampling_ == Sampling::k420 ? (height_ + 1) / 2
-                                                : height_;
+      sampleBytes_(format.bits > 8 ? 2 : 1),
+      halfChroma_(HalfWidthChroma(format.sampling)),
+      chromaWidth_(ChromaPlaneOf(format).width),
+      chromaHeight_(ChromaPlaneOf(format).height) {
   if (sampling_ == Sampling::kMono) {
     // The middle of the range at the stream's own depth, which widens to 0x8000.
     neutral_.resize(width_ * sampleBytes_);
@@ -100,7 +105,6 @@ size_t FrameConverter::ChromaRowOf(size_t row) const {
 }
 
 bool FrameConverter::Widen(const uint8_t* stored, uint8_t* pixels) const {
-  const bool half = sampling_ == Sampling::k420 || sampling_ == Sampling::k422;
   const size_t lumaRow = width_ * sampleBytes_;
   const size_t chromaRow = chromaWidth_ * sampleBytes_;
   const uint8_t* cbPlane = stored + lumaRow * height_;
@@ -117,16 +121,15 @@ bool FrameConverter::Widen(const uint8_t* stored, uint8_t* pixels) const {
     }
     uint8_t* out = pixels + r * width_ * kBytesPerPixel;
     if (sampleBytes_ == 1) {
-      PackRow8(y, cb, cr, width_, half, out);
+      PackRow8(y, cb, cr, width_, halfChroma_, out);
     } else {
-      fits = PackRow16(y, cb, cr, width_, half, bits_, out) && fits;
+      fits = PackRow16(y, cb, cr, width_, halfChroma_, bits_, out) && fits;
     }
   }
   return fits;
 }
 
 void FrameConverter::Narrow(const uint8_t* pixels, uint8_t* stored) const {
-  const bool half = sampling_ == Sampling::k420 || sampling_ == Sampling::k422;
   const size_t lumaRow = width_ * sampleBytes_;
   const size_t chromaRow = chromaWidth_ * sampleBytes_;
   uint8_t* cbPlane = stored + lumaRow * height_;
@@ -144,9 +147,9 @@ void FrameConverter::Narrow(const uint8_t* pixels, uint8_t* stored) const {
     const uint8_t* in = pixels + r * width_ * kBytesPerPixel;
     uint8_t* y = stored + r * lumaRow;
     if (sampleBytes_ == 1) {
-      UnpackRow8(in, width_, half, y, cb, cr);
+      UnpackRow8(in, width_, halfChroma_, y, cb, cr);
     } else {
-      UnpackRow16(in, width_, half, bits_, y, cb, cr);
+      UnpackRow16(in, width_, halfChroma_, bits_, y, cb, cr);
     }
   }
 }

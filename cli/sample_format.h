@@ -59,6 +59,7 @@ class FrameConverter {
   Sampling sampling_;
   int32_t bits_;
   size_t sampleBytes_;
+  bool halfChroma_;  // Cb and Cr hold a sample for every two pixels of a row
   size_t chromaWidth_;
   size_t chromaHeight_;
   std::vector<uint8_t> neutral_;  // a row of neutral chroma, for greyscale
