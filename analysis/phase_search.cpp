@@ -90,8 +90,10 @@ Paths FindPaths(std::span<const FrameMeasures> measures, const std::vector<Frame
 // Follows the cheapest path from frame 0 to the end, making the same comparisons as the
 // backward pass. Where choices tie, the cycle wins over a break, so a break lands on the
 // last frame it can, the first one of whatever follows a cut; and at frame 0 the default
-// pattern wins over the other phases, so that a clip that tells nothing needs no key.
-std::vector<uint8_t> TracePhases(const Paths& paths, const SearchSettings& settings) {
+// pattern wins over the other phases, so that a clip that tells nothing needs no key. A
+// search that takes up a decided path goes on from the start's phase.
+std::vector<uint8_t> TracePhases(const Paths& paths, const SearchSettings& settings,
+                                 const SearchStart& start) {
   const size_t n = paths.forward.size();
   std::vector<uint8_t> phases(n);
   auto through = [&](size_t f, int32_t p) {
@@ -103,9 +105,13 @@ std::vector<uint8_t> TracePhases(const Paths& paths, const SearchSettings& setti
       if (through(f, p) < through(f, best)) best = p;
     return best;
   };
-  int32_t p = cheapestAt(0);
+  int32_t p = 0;
   for (size_t f = 0; f < n; ++f) {
-    if (f > 0) {
+    if (static_cast<int64_t>(f) == start.frame) {
+      p = start.pathPhase;
+    } else if (f == 0) {
+      p = cheapestAt(0);
+    } else {
       const int32_t cheapest = cheapestAt(f);
       p = through(f, Next(p)) <= through(f, cheapest) + settings.breakCost ? Next(p) : cheapest;
     }
@@ -120,7 +126,7 @@ std::vector<uint8_t> TracePhases(const Paths& paths, const SearchSettings& setti
 // of two neighbouring pictures from a whole one, and a frame taken out after the pulldown
 // takes the repeat away that would have placed the break.
 void SettleBreaks(std::span<const FrameMeasures> measures, const Paths& paths, bool swapped,
-                  const SearchSettings& settings, std::vector<uint8_t>& phases) {
+                  const SearchSettings& settings, size_t from, std::vector<uint8_t>& phases) {
   const size_t n = phases.size();
   const std::vector<double> whole = WholeCombing(measures, swapped);
   const auto combing = [&](size_t f, int32_t phase) {
@@ -130,7 +136,7 @@ void SettleBreaks(std::span<const FrameMeasures> measures, const Paths& paths, b
   const auto cost = [&](size_t f, int32_t phase) {
     return paths.frame[f][static_cast<size_t>(phase)];
   };
-  for (size_t b = 1; b < n; ++b) {
+  for (size_t b = std::max<size_t>(from, 1); b < n; ++b) {
     if (phases[b] == Next(phases[b - 1])) continue;
     // Later: frame b runs on with the cycle before it, the break moves to b + 1. Earlier:
     // frame b - 1 takes the phase before b's, the break moves to b - 1. Either may meet a
@@ -205,7 +211,11 @@ double PhaseCost(const FrameMeasures& m, bool fieldOrderSwapped, int32_t phase,
   return cost;
 }
 
-PhaseChoice ChoosePhases(std::span<const FrameMeasures> measures, const SearchSettings& settings) {
+namespace {
+
+// The whole clip's search, or with `start` the search that takes up a decided path.
+PhaseChoice Choose(std::span<const FrameMeasures> measures, const SearchSettings& settings,
+                   const SearchStart* start) {
   PhaseChoice choice;
   const size_t n = measures.size();
   if (n == 0) return choice;
@@ -235,16 +245,30 @@ PhaseChoice ChoosePhases(std::span<const FrameMeasures> measures, const SearchSe
       for (size_t i = f; i < end; ++i) kinds[i] = FrameKind::kFilm;
     f = std::max(end, f + 1);
   }
-  const Paths clear = FindPaths(measures, kinds, false, settings);
-  const Paths swapped = FindPaths(measures, kinds, true, settings);
-  choice.fieldOrderSwapped = swapped.total < clear.total;
-  const Paths& best = choice.fieldOrderSwapped ? swapped : clear;
-  const double worse = std::max(clear.total, swapped.total);
-  choice.fieldOrderConfidence =
-      worse > 0 ? std::clamp((worse - best.total) / worse, 0.0, 1.0) : 0.0;
+  Paths best;
+  if (start != nullptr) {
+    choice.fieldOrderSwapped = start->fieldOrderSwapped;
+    best = FindPaths(measures, kinds, start->fieldOrderSwapped, settings);
+  } else {
+    Paths clear = FindPaths(measures, kinds, false, settings);
+    Paths swapped = FindPaths(measures, kinds, true, settings);
+    choice.fieldOrderSwapped = swapped.total < clear.total;
+    const double worse = std::max(clear.total, swapped.total);
+    best = std::move(choice.fieldOrderSwapped ? swapped : clear);
+    choice.fieldOrderConfidence =
+        worse > 0 ? std::clamp((worse - best.total) / worse, 0.0, 1.0) : 0.0;
+  }
 
-  choice.phases = TracePhases(best, settings);
-  SettleBreaks(measures, best, choice.fieldOrderSwapped, settings, choice.phases);
+  const SearchStart fromFirst;
+  choice.pathPhases = TracePhases(best, settings, start != nullptr ? *start : fromFirst);
+  choice.phases = choice.pathPhases;
+  // Frames up to the start's are decided: only the breaks after it may move.
+  size_t decided = 0;
+  if (start != nullptr && start->frame >= 0) {
+    decided = static_cast<size_t>(start->frame) + 1;
+    choice.phases[decided - 1] = start->phase;
+  }
+  SettleBreaks(measures, best, choice.fieldOrderSwapped, settings, decided, choice.phases);
   choice.margins.resize(n);
   for (size_t f = 0; f < n; ++f) {
     const size_t chosen = choice.phases[f];
@@ -253,6 +277,7 @@ PhaseChoice ChoosePhases(std::span<const FrameMeasures> measures, const SearchSe
     for (size_t p = 0; p < kPhases; ++p)
       if (p != chosen) runnerUp = std::min(runnerUp, best.forward[f][p] + best.backward[f][p]);
     choice.margins[f] = runnerUp - through;
+    if (f < decided) continue;
     if (choice.margins[f] < settings.closeMargin)
       choice.closeCalls.push_back(static_cast<int32_t>(f));
     if (f > 0 && choice.phases[f] != Next(choice.phases[f - 1]))
@@ -270,6 +295,17 @@ PhaseChoice ChoosePhases(std::span<const FrameMeasures> measures, const SearchSe
     run = FrameRun{static_cast<int32_t>(f), 1, kind};
   }
   return choice;
+}
+
+}  // namespace
+
+PhaseChoice ChoosePhases(std::span<const FrameMeasures> measures, const SearchSettings& settings) {
+  return Choose(measures, settings, nullptr);
+}
+
+PhaseChoice ChoosePhases(std::span<const FrameMeasures> measures, const SearchStart& start,
+                         const SearchSettings& settings) {
+  return Choose(measures, settings, &start);
 }
 
 }  // namespace analysis

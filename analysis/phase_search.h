@@ -49,6 +49,7 @@ struct PhaseChoice {
   bool fieldOrderSwapped = false;   // the plug-in's flag: previous frame's field in odd rows
   double fieldOrderConfidence = 0;  // 0 when both orders explain the clip equally, up to 1
   std::vector<uint8_t> phases;      // one per frame, 0 to 4
+  std::vector<uint8_t> pathPhases;  // the cheapest path's, before breaks moved by their combing
   std::vector<double> margins;      // per frame: extra cost of the best path with another phase
   std::vector<int32_t> breaks;      // frames whose phase does not continue the frame before
   std::vector<int32_t> closeCalls;  // frames whose margin is below SearchSettings::closeMargin
@@ -66,6 +67,24 @@ double PhaseCost(const FrameMeasures& m, bool fieldOrderSwapped, int32_t phase,
                  const SearchSettings& settings);
 
 PhaseChoice ChoosePhases(std::span<const FrameMeasures> measures,
+                         const SearchSettings& settings = {});
+
+// Where a search takes up a clip whose earlier frames are decided: a clip searched as it
+// streams past, a stretch at a time. The frames of the measures before `frame` are there to
+// be looked at, not decided again; the path goes on from `frame`'s phases.
+struct SearchStart {
+  bool fieldOrderSwapped = false;
+  int32_t frame = -1;     // the last decided frame of the measures given; -1: none is
+  uint8_t pathPhase = 0;  // its phase on the cheapest path
+  uint8_t phase = 0;      // its phase once the breaks were moved
+};
+
+// The same search in the field order given, going on from the start's frame: the phases of
+// the frames after it are the ones the whole clip's search would choose, as far as what
+// comes after the last measures cannot change them. The choice's phases, path phases and
+// margins up to the start's frame are its own; breaks, close calls and field-order
+// confidence count only the frames after it.
+PhaseChoice ChoosePhases(std::span<const FrameMeasures> measures, const SearchStart& start,
                          const SearchSettings& settings = {});
 
 }  // namespace analysis
