@@ -7,9 +7,10 @@
 namespace cli {
 namespace {
 
-FieldOrder ParseFieldOrder(const std::string& text) {
-  if (text == "tff" || text == "top") return FieldOrder::kTopFirst;
-  if (text == "bff" || text == "bottom") return FieldOrder::kBottomFirst;
+FieldOrderChoice ParseFieldOrder(const std::string& text) {
+  if (text == "tff" || text == "top") return FieldOrderChoice::kTopFirst;
+  if (text == "bff" || text == "bottom") return FieldOrderChoice::kBottomFirst;
+  if (text == "auto") return FieldOrderChoice::kAuto;
   throw CliError("bad field order " + Quoted(text) + ": use tff or bff");
 }
 
@@ -56,17 +57,14 @@ const std::array kOptions = {
                 "which field comes first in time (top and bottom say the same);\n"
                 "tff sets the field-order flag of the processing record (tff);\n"
                 "auto: the order the clip's pictures show, found first",
-                [](Options& o, const std::string& v) {
-                  o.autoFieldOrder = v == "auto";
-                  if (!o.autoFieldOrder) o.fieldOrder = ParseFieldOrder(v);
-                }},
+                [](Options& o, const std::string& v) { o.fieldOrder = ParseFieldOrder(v); }},
     OptionEntry{nullptr, "--phases", nullptr, "FILE|auto",
                 "phases to restore: one raw byte per frame, as in a project;\n"
                 "auto: found from the clip first, with drop marks where the\n"
                 "save would lose a picture (reads a file twice; ./auto for a file)",
                 [](Options& o, const std::string& v) {
-                  o.autoPhases = v == "auto";
-                  o.phaseFile = o.autoPhases ? std::string() : v;
+                  o.phases = v == "auto" ? PhaseSource::kAuto : PhaseSource::kFile;
+                  o.phaseFile = v == "auto" ? std::string() : v;
                 }},
     OptionEntry{nullptr, "--analyze", nullptr, nullptr,
                 "find the field order, phases and drop marks, write --report and\n"

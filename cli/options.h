@@ -12,15 +12,22 @@
 
 namespace cli {
 
+// Which field comes first in time: forced, or the order the clip's pictures show.
+enum class FieldOrderChoice : uint8_t { kTopFirst, kBottomFirst, kAuto };
+
+// Where the phases come from: the plug-in's default pattern (with any key commands), a stored
+// phase file, or the clip's pictures, found before rendering with drop marks where a save
+// needs them.
+enum class PhaseSource : uint8_t { kPattern, kFile, kAuto };
+
 struct Options {
   std::string plugin;
   std::string input;   // empty: the built-in sample; "-": standard input
   std::string output;  // empty: no clip is written; "-": standard output
   int32_t targetRate = 24;
-  FieldOrder fieldOrder = FieldOrder::kTopFirst;
-  bool autoFieldOrder = false;  // the clip's own, found before rendering
-  std::string phaseFile;
-  bool autoPhases = false;  // found before rendering, with drop marks where a save needs them
+  FieldOrderChoice fieldOrder = FieldOrderChoice::kTopFirst;
+  PhaseSource phases = PhaseSource::kPattern;
+  std::string phaseFile;  // with PhaseSource::kFile
   bool analyzeOnly = false;
   std::string report;  // the analysis: JSON to a file, or "-" for text on standard output
   std::vector<KeyCommand> keys;

@@ -30,8 +30,8 @@ Options Parse(const std::vector<std::string>& words) {
 std::string Describe(const Options& o) {
   std::ostringstream s;
   s << "plugin=" << o.plugin << " in=" << o.input << " out=" << o.output << " rate=" << o.targetRate
-    << " order=" << (o.fieldOrder == FieldOrder::kTopFirst ? "tff" : "bff")
-    << " phases=" << o.phaseFile << " keys=";
+    << " order=" << static_cast<int>(o.fieldOrder) << " phases=" << static_cast<int>(o.phases)
+    << ":" << o.phaseFile << " keys=";
   for (const KeyCommand& k : o.keys)
     s << k.frame << ":" << (k.ctrl ? "^" : "") << k.virtualKey << ",";
   s << " drop=";
@@ -65,7 +65,14 @@ const GoodCase kGoodCases[] = {
      }},
     {"FieldOrderWords",
      {"--field-order", "bottom"},
-     [](Options& o) { o.fieldOrder = FieldOrder::kBottomFirst; }},
+     [](Options& o) { o.fieldOrder = FieldOrderChoice::kBottomFirst; }},
+    // auto is one choice of each, and a later one replaces an earlier file.
+    {"Autos",
+     {"--phases", "p", "--phases", "auto", "--field-order", "auto"},
+     [](Options& o) {
+       o.phases = PhaseSource::kAuto;
+       o.fieldOrder = FieldOrderChoice::kAuto;
+     }},
     {"FieldOrderTopAfterBff", {"--field-order", "bff", "--field-order", "top"}, [](Options&) {}},
     // Words after --key that are no options are further key commands, in order.
     {"KeysRunOn",
@@ -100,6 +107,7 @@ const GoodCase kGoodCases[] = {
      [](Options& o) {
        o.maxFrames = 1;
        o.sampleFrames = 0;
+       o.phases = PhaseSource::kFile;
        o.phaseFile = "p";
        o.storePhases = "s";
      }},

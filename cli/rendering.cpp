@@ -1,0 +1,115 @@
+#include "cli/rendering.h"
+
+#include <cstdio>
+#include <vector>
+
+#include "abi/editor_abi.h"
+#include "cli/cli_error.h"
+#include "cli/output_rate.h"
+#include "cli/progress.h"
+#include "cli/system.h"
+
+namespace cli {
+
+OpenEdit::OpenEdit(const Options& o, const RunPlan& plan, const StreamFormat& format)
+    : window(format.FrameBytes(), 2) {
+  edit.window = &window;
+  edit.maxFrames = o.maxFrames;
+  edit.dropPreferred = &plan.dropMarks;
+  plugin = OpenPlugin(o, edit);
+}
+
+RunOutputs::RunOutputs(const Options& o, const RunPlan& plan, const StreamFormat& input)
+    : format(input) {
+  format.rate = OutputRate(input.rate, o.targetRate);
+  if (!o.output.empty()) {
+    file = std::make_unique<OutputFile>(o.output);
+    writer = std::make_unique<Y4mWriter>(file->File(), file->Name(), format);
+  }
+  if (!o.sheet.empty()) {
+    sheet = std::make_unique<ContactSheet>(input, o.sheetFirst, o.sheetCount);
+    if (plan.found) {
+      for (const analysis::CadenceBreak& b : plan.found->breaks) sheet->MarkBreak(b.frame);
+      for (const analysis::CombedFrame& c : plan.found->combed) sheet->MarkCombed(c.frame);
+    }
+  }
+}
+
+Rendered Render(const Options& o, const RunPlan& plan, FrameSource& source, OpenEdit& open,
+                RunOutputs& out) {
+  const StreamFormat& format = source.Format();
+  PluginBackend& plugin = *open.plugin;
+  FrameWindow& window = open.window;
+  std::vector<uint8_t> picture(format.FrameBytes());
+  plugin.Startup();
+  plugin.Send(editor_abi::MsgEditOpened, 0);
+  if (plan.phases) plugin.RestorePhases(*plan.phases);
+  bool haveFirst = false;
+  if (!plan.keys.empty()) {
+    // The editor shows the first frame once the edit is open, which tells the plug-in that
+    // its table is in use; only then do the keys act. The redraw that a key asks for is
+    // not needed: every frame is rendered afresh below.
+    haveFirst = window.Advance(source);
+    if (!haveFirst) throw CliError("the clip has no frames");
+    plugin.Render(0, picture.data(), format.width, format.height, plan.fieldOrderSwapped);
+    for (const KeyCommand& k : plan.keys) {
+      if (k.virtualKey == 0)
+        plugin.Send(WM_COMMAND, editor_abi::ResetButtonId);
+      else
+        plugin.PressKey(k.frame, k.virtualKey, k.ctrl);
+    }
+  }
+
+  Progress progress(stderr, !o.quiet && IsTerminal(stderr));
+  Rendered r;
+  for (int32_t frame = 0;; ++frame) {
+    if (!(frame == 0 && haveFirst) && !window.Advance(source)) break;
+    if (window.Count() > o.maxFrames) {
+      throw CliError("the clip has more than " + std::to_string(o.maxFrames) +
+                     " frames, the most an edit may hold (raise --max-frames)");
+    }
+    open.edit.frameCount = window.Count();
+    open.edit.currentFrame = frame;
+    plugin.Render(frame, picture.data(), format.width, format.height, plan.fieldOrderSwapped);
+    const bool kept = plugin.KeepForSave(frame, frame, o.targetRate);
+    if (kept && out.writer) out.writer->Write(picture.data());
+    if (out.sheet && out.sheet->Covers(frame)) {
+      out.sheet->AddSource(frame, window.Frame(frame));
+      out.sheet->AddOutput(frame, picture.data(), kept ? r.written : -1);
+    }
+    r.written += kept;
+    progress.Update(frame + 1, r.written);
+  }
+  progress.Finish();
+  r.frames = window.Count();
+  r.seconds = progress.Seconds();
+  return r;
+}
+
+void CloseEdit(const Options& o, OpenEdit& open, const Rendered& r) {
+  if (r.frames == 0) throw CliError("the clip has no frames");
+  for (const KeyCommand& k : o.keys) CheckFrameInClip(k.frame, r.frames, "key command " + k.text);
+  for (int32_t f : o.dropPreferred) CheckFrameInClip(f, r.frames, "--drop-preferred");
+  if (o.sheetRangeGiven) CheckFrameInClip(o.sheetFirst, r.frames, "--sheet-frames");
+  if (open.edit.missedFetches != 0)
+    throw CliError("the plug-in asked for source frames this host no longer held");
+  if (!o.storePhases.empty()) {
+    std::vector<uint8_t> block;
+    if (!open.plugin->StorePhases(&block)) throw CliError("the plug-in stored no phases");
+    WriteWholeFile(o.storePhases, block.data(), block.size());
+  }
+  open.plugin->Send(editor_abi::MsgEditClosed, 0);
+  open.plugin->Shutdown();
+}
+
+void Finish(const Options& o, RunOutputs& out, const Rendered& r) {
+  if (out.writer) out.writer->Finish();
+  if (out.file) out.file->Commit();
+  if (out.sheet) out.sheet->Save(o.sheet);
+  if (!o.quiet) {
+    std::fprintf(stderr, "%s\n",
+                 Summary(r.frames, r.written, out.format.rate, o.targetRate, r.seconds).c_str());
+  }
+}
+
+}  // namespace cli

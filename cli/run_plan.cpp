@@ -1,0 +1,126 @@
+#include "cli/run_plan.h"
+
+#include <chrono>
+#include <cstdio>
+
+#include "cadence/save_selection.h"
+#include "cli/cadence_finding.h"
+#include "cli/cli_error.h"
+#include "cli/clip_input.h"
+#include "cli/output_file.h"
+
+namespace cli {
+namespace {
+
+bool FindsCadence(const Options& o) {
+  return o.phases == PhaseSource::kAuto || o.fieldOrder == FieldOrderChoice::kAuto || o.analyzeOnly;
+}
+
+void CheckOptions(const Options& o) {
+  if (cadence::KeptFramesPerGroup(o.targetRate) == 0)
+    throw CliError("target rate " + std::to_string(o.targetRate) +
+                   " writes no frame: use 6 or more");
+  if (o.analyzeOnly && !o.output.empty()) throw CliError("--analyze writes no clip: leave out -o");
+  if (o.analyzeOnly && !o.sheet.empty())
+    throw CliError("--analyze renders no frame for a sheet: leave out --sheet");
+  if (FindsCadence(o) && !o.analyzeOnly && o.input == "-") {
+    throw CliError(
+        "--phases auto and --field-order auto read the clip twice, first to find its "
+        "cadence: give it as a file with -i, or find it in one pass with --analyze");
+  }
+  if (!o.report.empty() && !FindsCadence(o))
+    throw CliError("--report needs --analyze, --phases auto or --field-order auto");
+  if (o.report == "-" && o.output == "-")
+    throw CliError("--report - and -o - would both write to standard output");
+}
+
+// What the analysis found: JSON to the report file, or text on standard output; and a text
+// summary on standard error unless the run is quiet or the text went to standard output.
+void ReportFindings(const Options& o, const analysis::ClipReport& report) {
+  if (o.report == "-") {
+    std::fputs(analysis::ReportText(report).c_str(), stdout);
+    std::fflush(stdout);
+  } else if (!o.report.empty()) {
+    const std::string json = analysis::ReportJson(report);
+    WriteWholeFile(o.report, reinterpret_cast<const uint8_t*>(json.data()), json.size());
+  }
+  if (!o.quiet && o.report != "-") std::fputs(analysis::ReportText(report).c_str(), stderr);
+}
+
+// A first pass over the whole clip, before anything is rendered.
+analysis::ClipReport FindFirst(const Options& o) {
+  const auto start = std::chrono::steady_clock::now();
+  analysis::ClipReport found = [&] {
+    ClipInput clip(o);
+    return FindCadence(clip.Source());
+  }();
+  if (found.frames > o.maxFrames) {
+    throw CliError("the clip has more than " + std::to_string(o.maxFrames) +
+                   " frames, the most an edit may hold (raise --max-frames)");
+  }
+  ReportFindings(o, found);
+  if (!o.quiet) {
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    std::fprintf(stderr, "velbrin-cli: %d frames analysed in %.2f s (%.0f frames/s)\n",
+                 found.frames, seconds, seconds > 0 ? found.frames / seconds : 0.0);
+  }
+  return found;
+}
+
+}  // namespace
+
+void CheckFrameInClip(int32_t frame, int32_t count, const std::string& what) {
+  if (frame >= count) {
+    throw CliError(what + ": frame " + std::to_string(frame) +
+                   " is outside the clip (frames 0 to " + std::to_string(count - 1) + ")");
+  }
+}
+
+RunPlan PlanRun(const Options& o) {
+  CheckOptions(o);
+  RunPlan plan;
+  if (FindsCadence(o)) {
+    plan.found = FindFirst(o);
+    if (o.analyzeOnly) return plan;
+  }
+  switch (o.phases) {
+    case PhaseSource::kPattern:
+      break;
+    case PhaseSource::kFile:
+      // Read no further than the capacity, which a longer file is refused for.
+      plan.phases = ReadPhaseFile(o.phaseFile, static_cast<size_t>(o.maxFrames));
+      break;
+    case PhaseSource::kAuto:
+      plan.phases = plan.found->choice.phases;
+      break;
+  }
+  for (const KeyCommand& k : o.keys)
+    CheckFrameInClip(k.frame, o.maxFrames, "key command " + k.text);
+  plan.keys = o.keys;
+  // A mark past the most frames an edit may hold lies outside any clip; refused now, before
+  // the marks take memory by the highest frame they name.
+  for (int32_t f : o.dropPreferred) CheckFrameInClip(f, o.maxFrames, "--drop-preferred");
+  std::vector<int32_t> marked = o.dropPreferred;
+  if (o.phases == PhaseSource::kAuto)
+    marked.insert(marked.end(), plan.found->dropMarks.begin(), plan.found->dropMarks.end());
+  for (int32_t f : marked) {
+    if (static_cast<size_t>(f) >= plan.dropMarks.size())
+      plan.dropMarks.resize(static_cast<size_t>(f) + 1);
+    plan.dropMarks[static_cast<size_t>(f)] = true;
+  }
+  switch (o.fieldOrder) {
+    case FieldOrderChoice::kTopFirst:
+      plan.fieldOrderSwapped = true;
+      break;
+    case FieldOrderChoice::kBottomFirst:
+      plan.fieldOrderSwapped = false;
+      break;
+    case FieldOrderChoice::kAuto:
+      plan.fieldOrderSwapped = plan.found->choice.fieldOrderSwapped;
+      break;
+  }
+  return plan;
+}
+
+}  // namespace cli

@@ -1,0 +1,33 @@
+// What a run follows, decided before its first frame is rendered: the field order, the phases
+// restored into the plug-in's table, the drop marks and the key commands, from the options
+// and, where they ask for it, from what the analysis finds in the clip.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "analysis/clip_report.h"
+#include "cli/options.h"
+#include "cli/phase_options.h"
+
+namespace cli {
+
+struct RunPlan {
+  bool fieldOrderSwapped = false;  // the plug-in's flag, set for a clip whose top field is first
+  std::optional<std::vector<uint8_t>> phases;  // restored when set; else the default pattern
+  std::vector<bool> dropMarks;                 // by frame; frames past its end are unmarked
+  std::vector<KeyCommand> keys;                // pressed in order once the edit shows frame 0
+  std::optional<analysis::ClipReport> found;   // what the analysis found, when it ran
+};
+
+// Checks the options against each other, finds the cadence where they ask for it (a first
+// pass over the whole clip, which writes the report) and reads the phase file. Throws
+// CliError.
+RunPlan PlanRun(const Options& options);
+
+// Throws CliError when `frame` lies at or past `count`; `what` names where the frame came from.
+void CheckFrameInClip(int32_t frame, int32_t count, const std::string& what);
+
+}  // namespace cli
