@@ -1,0 +1,342 @@
+#!/usr/bin/env bash
+# Pulldown removal side by side on clips that nothing of ours made: ffmpeg's own telecine
+# filter (pattern 23) on film at 24 pictures a second, 30p and 60i video (60p through
+# ffmpeg's tinterlace) put in between, frames taken out after the pulldown, each clip as made
+# and through DVD-style interlaced MPEG-2 (720x480, mpeg2video, +ilme+ildct). The material:
+# real footage (the sample videos of Debian's opencv-doc), ffmpeg's test sources, animation
+# drawn on twos and threes, stills, fades and dissolves, fine vertical motion, small objects
+# over flat backgrounds; lengths and start phases drawn from a seed, both field orders.
+#
+# The score (foreign_clips score) knows every field of a clip by its bytes among the pictures
+# that went in, and counts per output: film pictures recovered, lost, written twice; output
+# frames that comb, and of those the ones that do not comb in the clip as it stands (worse).
+# velbrin-cli --phases auto --field-order auto --rate 24 against ffmpeg's fieldmatch,decimate
+# and pullup; on clips of video alone also velbrin-cli --rate 30 against fieldmatch alone.
+#
+# The set is drawn twice: TUNING (seed 1) is what the cadence finding may be looked at and
+# mended on; HELD-OUT (seed 2, and sources that the tuning part does not use) is run only to
+# judge, never to tune.
+#
+# Usage: bench/foreign_clips.sh [--set tuning|held-out|smoke] [--only CLIP] [--keep DIR]
+#                               [--check-truth] FOREIGN-CLIPS VELBRIN-CLI [RESULTS.tsv]
+#   --set          which part (tuning by default; smoke: one short clip at 320x240)
+#   --only         just the clip of that name
+#   --keep         leave each clip's files in DIR/NAME
+#   --check-truth  exit 1 unless the score of each clip as it stands finds every field among
+#                  the pictures, no frame combed worse than itself and every video frame whole
+# Or: bench/foreign_clips.sh --table RESULTS.tsv   the table of a run's results again
+set -euo pipefail
+
+table() {
+  awk -F'\t' '
+  function get(line, key,   n, i, t, kv) {
+    n = split(line, t, " ")
+    for (i = 1; i <= n; i++) { split(t[i], kv, "="); if (kv[1] == key) return kv[2] }
+    return ""
+  }
+  function cell(line,   out) {
+    if (line == "") return "-"
+    out = get(line, "recovered") " / " get(line, "lost") " / " get(line, "twice") " / " \
+      get(line, "combed") " (" get(line, "worse") ")"
+    if (get(line, "video") > 0) out = out ", video " get(line, "video_whole") "/" get(line, "video")
+    if (get(line, "unclear") > 0) out = out ", " get(line, "unclear") " unclear"
+    return out
+  }
+  BEGIN {
+    print "| part | clip | order | frames | variant | film pictures | velbrin-cli | fieldmatch+decimate | pullup |"
+    print "|---|---|---|---|---|---|---|---|---|"
+  }
+  {
+    key = $1 " | " $2 " | " $3 " | " $4 " | " $5
+    if (!(key in seen)) { seen[key] = 1; order[++n] = key }
+    c[key, $6] = $7
+    if ($6 == "velbrin-cli") {
+      tv[$1, "lost"] += get($7, "lost"); tv[$1, "twice"] += get($7, "twice"); tv[$1, "combed"] += get($7, "combed"); tv[$1, "worse"] += get($7, "worse")
+    }
+    if ($6 == "fieldmatch+decimate") {
+      tf[$1, "lost"] += get($7, "lost"); tf[$1, "twice"] += get($7, "twice"); tf[$1, "combed"] += get($7, "combed"); tf[$1, "worse"] += get($7, "worse")
+    }
+    if ($6 == "pullup") {
+      tp[$1, "lost"] += get($7, "lost"); tp[$1, "twice"] += get($7, "twice"); tp[$1, "combed"] += get($7, "combed"); tp[$1, "worse"] += get($7, "worse")
+    }
+    parts[$1] = 1
+  }
+  END {
+    for (i = 1; i <= n; i++) {
+      k = order[i]
+      v = c[k, "velbrin-cli"]
+      print "| " k " | " get(v, "pictures") " | " cell(v) " | " cell(c[k, "fieldmatch+decimate"]) " | " cell(c[k, "pullup"]) " |"
+      if (c[k, "velbrin-cli-30"] != "")
+        print "| " k " at 30 fps | | " cell(c[k, "velbrin-cli-30"]) " | " cell(c[k, "fieldmatch"]) " (fieldmatch alone) | |"
+    }
+    for (p in parts)
+      printf "\n%s, lost / twice / combed (worse) at 24 fps over all: velbrin-cli %d / %d / %d (%d), fieldmatch+decimate %d / %d / %d (%d), pullup %d / %d / %d (%d)\n", p,
+        tv[p, "lost"], tv[p, "twice"], tv[p, "combed"], tv[p, "worse"],
+        tf[p, "lost"], tf[p, "twice"], tf[p, "combed"], tf[p, "worse"],
+        tp[p, "lost"], tp[p, "twice"], tp[p, "combed"], tp[p, "worse"]
+  }'
+}
+if [ "${1:-}" = --table ]; then
+  table < "$2"
+  exit 0
+fi
+
+set_name=tuning only="" keep="" check=0
+while [[ ${1:-} == --* ]]; do
+  case $1 in
+    --check-truth) check=1 ;;
+    --set) set_name=$2; shift ;;
+    --only) only=$2; shift ;;
+    --keep) keep=$(realpath -m "$2"); shift ;;
+    *) echo "unknown option $1" >&2; exit 2 ;;
+  esac
+  shift
+done
+tool=$(realpath "$1")
+cli=$(realpath "$2")
+results=${3:+$(realpath -m "$3")}
+work=$(mktemp -d -p "$([ -d /dev/shm ] && echo /dev/shm || echo /tmp)")
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+
+ffmpeg() { command ffmpeg -nostdin -y -v error "$@"; }
+footage=/usr/share/doc/opencv-doc/examples/data
+W=720 H=480
+case $set_name in
+  tuning) RANDOM=1 ;;
+  held-out) RANDOM=2 ;;
+  smoke) RANDOM=3 W=320 H=240 ;;
+  *) echo "no set $set_name" >&2; exit 2 ;;
+esac
+S=${W}x$H
+if [ "$set_name" != smoke ] && [ ! -d "$footage" ]; then
+  echo "the real footage is Debian's opencv-doc: apt-get install opencv-doc" >&2
+  exit 2
+fi
+# The draws come from a list made once from the seed, taken in turn by a count kept in a file:
+# they are drawn in command substitutions, whose subshells would each start RANDOM afresh.
+draws=()
+for ((i = 0; i < 1000; i++)); do draws+=("$RANDOM"); done
+echo 0 > "$work/drawn"
+draw() {
+  local k
+  k=$(< "$work/drawn")
+  echo $((k + 1)) > "$work/drawn"
+  echo "${draws[k]}"
+}
+between() { echo $(($(draw) % ($2 - $1 + 1) + $1)); }  # a number from $1 to $2
+pick() { shift $(($(draw) % $#)); echo "$1"; }
+
+# ---- the pictures ---------------------------------------------------------------------------
+
+# COUNT pictures of a source at RATE a second, raw 4:2:0 at the clip's size: an ffmpeg lavfi
+# graph, or "footage FILE FIRST" for the frames of a sample video from FIRST on, each a
+# picture of its own.
+pictures() {  # out count rate spec...
+  local out=$1 n=$2 rate=$3
+  shift 3
+  if [ "$1" = footage ]; then
+    ffmpeg -i "$footage/$2" -vf "select=gte(n\,$3),scale=$W:$H,setsar=1" -fps_mode passthrough \
+      -frames:v "$n" -pix_fmt yuv420p -f rawvideo "$out"
+  else
+    local g=${1//@S/$S}
+    ffmpeg -f lavfi -i "${g//@R/$rate}" -frames:v "$n" -pix_fmt yuv420p -f rawvideo "$out"
+  fi
+  [ "$(stat -c %s "$out")" -ge $((W * H * 3 / 2)) ] || { echo "no pictures from $*" >&2; exit 1; }
+}
+
+# The material, lavfi graphs with @S for the size and @R for the rate. Small objects move
+# over flat grounds; the pan moves one row a picture (each field of a picture is then the
+# other field of the next, shifted: no combing to see, only the repeated fields tell).
+declare -A material=(
+  [bars]="testsrc2=size=@S:rate=@R"
+  [zoom]="mandelbrot=size=@S:rate=@R"
+  [life]="life=size=@S:rate=@R:mold=10:ratio=0.3:seed=5:life_color=#d0d0a0:death_color=#303030"
+  [cellauto]="cellauto=size=@S:rate=@R:rule=110:scroll=1"
+  [object]="color=c=0x506070:size=@S:rate=@R[g];testsrc2=size=48x36:rate=@R[o];[g][o]overlay=x=40+n*2:y=200+n/4:eval=frame[out0]"
+  [ball]="color=c=0x303030:size=@S:rate=@R,drawtext=text=o:fontsize=40:fontcolor=white:x=60+5*n:y=100+2*n"
+  [finepan]="testsrc=size=${W}x$((H * 3)):rate=@R,crop=$W:$H:0:n"
+  [scroll]="smptebars=size=$((W * 2))x$H:rate=@R,crop=$W:$H:n*3:0"
+  [spin]="testsrc2=size=@S:rate=@R,rotate=a=0.015*n"
+  [fade]="testsrc2=size=@S:rate=@R,fade=in:0:30,fade=out:60:30"
+  [dissolve]="mandelbrot=size=@S:rate=@R[a];testsrc2=size=@S:rate=@R[b];[a][b]xfade=transition=fade:duration=2:offset=1[out0]"
+  [twos]="testsrc2=size=@S:rate=12,fps=@R"
+  [threes]="mandelbrot=size=@S:rate=8,fps=@R"
+  [mixedholds]="life=size=@S:rate=10:mold=10:ratio=0.3:seed=9,fps=@R"
+  # Held out: kinds and sources the tuning part never sees.
+  [gradients]="gradients=size=@S:rate=@R:speed=0.03"
+  [sierpinski]="sierpinski=size=@S:rate=@R:type=triangle"
+  [rgbscroll]="rgbtestsrc=size=$((W * 2))x$H:rate=@R,crop=$W:$H:n*5:0"
+  [finedetail]="testsrc=size=${W}x$((H * 2)):rate=@R,scale=$W:$((H * 2)),crop=$W:$H:n/2:n"
+  [ball2]="color=c=0xa0a0a0:size=@S:rate=@R,drawtext=text=+:fontsize=24:fontcolor=black:x=300-3*n:y=50+n"
+)
+footage_tuning=("Megamind.avi" "vtest.avi")
+footage_held=("Megamind_bugy.avi" "tree.avi")
+
+# ---- clips ----------------------------------------------------------------------------------
+
+# A clip is made of segments in clip.yuv (frames at 30 a second) with the pictures that went
+# into each listed in sources.
+seg=0
+film() {  # name-or-"footage FILE", pictures: telecined, a start phase drawn
+  local n=$2 skip tail
+  seg=$((seg + 1))
+  if [[ $1 == footage* ]]; then
+    # shellcheck disable=SC2086
+    pictures "s$seg.yuv" "$n" 24 $1 "$(between 0 40)"
+  else
+    pictures "s$seg.yuv" "$n" 24 "${material[$1]}"
+  fi
+  echo "film s$seg.yuv" >> sources
+  skip=$(between 0 4) tail=$(between 0 3)
+  ffmpeg -f rawvideo -pix_fmt yuv420p -s "$S" -r 24000/1001 -i "s$seg.yuv" \
+    -vf "telecine=first_field=$first:pattern=23,trim=start_frame=$skip" -f rawvideo - |
+    head -c -$((tail * W * H * 3 / 2)) >> clip.yuv
+  plan+=("film:$1:$n")
+}
+video() {  # name, frames: progressive, 30 pictures a second
+  seg=$((seg + 1))
+  pictures "s$seg.yuv" "$2" 30 "${material[$1]}"
+  echo "video s$seg.yuv" >> sources
+  cat "s$seg.yuv" >> clip.yuv
+  plan+=("30p:$1:$2")
+}
+interlaced() {  # name, frames: 60p woven into 60i in the clip's field order
+  local mode=interleave_top
+  [ "$first" = bottom ] && mode=interleave_bottom
+  seg=$((seg + 1))
+  pictures "s$seg.yuv" $(($2 * 2)) 60 "${material[$1]}"
+  echo "field s$seg.yuv" >> sources
+  ffmpeg -f rawvideo -pix_fmt yuv420p -s "$S" -r 60 -i "s$seg.yuv" -vf "tinterlace=mode=$mode" \
+    -f rawvideo - >> clip.yuv
+  plan+=("60i:$1:$2")
+}
+# Frames taken out after the pulldown (edits), drawn at random: count.
+edits() {
+  local n i frames list=""
+  frames=$(($(stat -c %s clip.yuv) / (W * H * 3 / 2)))
+  for ((i = 0; i < $1; i++)); do
+    n=$(between 1 $((frames - 2)))
+    list+="${list:++}eq(n\\,$n)"
+  done
+  ffmpeg -f rawvideo -pix_fmt yuv420p -s "$S" -r 30000/1001 -i clip.yuv -vf "select=not($list)" \
+    -f rawvideo edited.yuv
+  mv edited.yuv clip.yuv
+  plan+=("edits:$1")
+}
+
+# The clips of a part: each a name and the segments it is made of, lengths drawn.
+clips_tuning() {
+  clip megamind film "footage Megamind.avi" "$(between 150 260)"
+  clip vtest film "footage vtest.avi" "$(between 120 200)"
+  clip cuts film bars "$(between 20 60)" \; film zoom "$(between 20 60)" \; film life "$(between 20 60)" \
+    \; film spin "$(between 20 60)" \; film bars "$(between 7 30)" \; edits 3
+  clip holds film twos "$(between 40 90)" \; film threes "$(between 40 90)" \; film mixedholds "$(between 40 90)"
+  clip finepan film finepan "$(between 100 180)"
+  clip object film object "$(between 60 120)" \; film ball "$(between 60 120)"
+  clip fades film fade "$(between 90 120)" \; film dissolve "$(between 60 100)"
+  clip scroll film scroll "$(between 60 120)" \; film cellauto "$(between 60 120)"
+  clip video30-slow video object "$(between 150 250)"
+  clip video30-busy video bars "$(between 150 250)"
+  clip video60i interlaced spin "$(between 100 200)" \; interlaced object "$(between 60 120)"
+  clip mixed film "footage Megamind.avi" "$(between 60 120)" \; video object "$(between 40 90)" \
+    \; film bars "$(between 40 90)" \; interlaced ball "$(between 40 90)" \; film zoom "$(between 40 90)" \; edits 2
+}
+clips_held_out() {
+  clip bugy film "footage Megamind_bugy.avi" "$(between 150 240)"
+  clip tree film "footage tree.avi" "$(between 40 60)" \; film "footage vtest.avi" "$(between 60 120)"
+  clip cuts-h film gradients "$(between 20 50)" \; film sierpinski "$(between 20 50)" \; film rgbscroll "$(between 20 50)" \
+    \; film life "$(between 20 50)" \; film twos "$(between 20 50)" \; edits 4
+  clip finedetail film finedetail "$(between 100 180)"
+  clip ball2 film ball2 "$(between 80 160)" \; film "$(pick threes mixedholds)" "$(between 40 90)"
+  clip video30-h video ball2 "$(between 150 250)"
+  clip video60i-h interlaced gradients "$(between 100 200)"
+  clip mixed-h video ball2 "$(between 30 60)" \; film "footage Megamind_bugy.avi" "$(between 60 120)" \
+    \; interlaced sierpinski "$(between 30 60)" \; film finedetail "$(between 40 90)" \; video rgbscroll "$(between 30 60)" \; edits 3
+}
+clips_smoke() {
+  clip smoke-mixed film bars 40 \; video object 25 \; film finepan 40 \; edits 1
+}
+
+rows=()
+clip() {  # name, then segments separated by ";"
+  local name=$1 order first step
+  shift
+  order=$(pick tff bff)
+  first=top
+  [ "$order" = bff ] && first=bottom
+  if [ -n "$only" ] && [ "$only" != "$name" ]; then
+    # Draw what the clip would, so that the clips after it come out the same.
+    while [ $# -gt 0 ]; do shift; done
+    return
+  fi
+  rm -rf c && mkdir c && cd c
+  : > clip.yuv
+  : > sources
+  plan=() seg=0
+  while [ $# -gt 0 ]; do
+    step=()
+    while [ $# -gt 0 ] && [ "$1" != ";" ]; do step+=("$1"); shift; done
+    [ $# -gt 0 ] && shift
+    "${step[@]}"
+  done
+  ffmpeg -f rawvideo -pix_fmt yuv420p -s "$S" -r 30000/1001 -i clip.yuv -vf "setfield=$order" \
+    -f yuv4mpegpipe clip.y4m
+  local top=1 frames
+  [ "$order" = bff ] && top=0
+  frames=$(($(stat -c %s clip.yuv) / (W * H * 3 / 2)))
+  rm clip.yuv
+  ffmpeg -v fatal -i clip.y4m -c:v mpeg2video -flags +ilme+ildct -top "$top" -b:v 7M \
+    -maxrate 9.8M -bufsize 1835k -f mpeg2video lossy.m2v
+  ffmpeg -i lossy.m2v -pix_fmt yuv420p -f yuv4mpegpipe lossy.y4m
+  printf '%s (%s, %d frames): %s\n' "$name" "$order" "$frames" "${plan[*]}" >&2
+  local variant in lossy video_only=1
+  grep -q '^film' sources && video_only=0
+  for variant in lossless mpeg2; do
+    in=clip.y4m lossy=()
+    [ $variant = mpeg2 ] && in=lossy.y4m lossy=(--lossy lossy.y4m)
+    # The clip as it stands: what the score makes of it tells whether the score holds.
+    run unchanged cp "$in" out.y4m
+    run velbrin-cli "$cli" -q -i "$in" --phases auto --field-order auto --rate 24 \
+      --report "r-$variant.json" -o out.y4m
+    run fieldmatch+decimate ffmpeg -i "$in" -vf fieldmatch=order=auto,decimate -f yuv4mpegpipe out.y4m
+    run pullup ffmpeg -i "$in" -vf pullup,fps=24000/1001 -f yuv4mpegpipe out.y4m
+    if [ $video_only = 1 ]; then
+      run velbrin-cli-30 "$cli" -q -i "$in" --phases auto --field-order auto --rate 30 \
+        --report "r30-$variant.json" -o out.y4m
+      run fieldmatch ffmpeg -i "$in" -vf fieldmatch=order=auto -f yuv4mpegpipe out.y4m
+    fi
+  done
+  cd ..
+  if [ -n "$keep" ]; then
+    mkdir -p "$keep"
+    rm -rf "${keep:?}/$name"
+    mv c "$keep/$name"
+  fi
+}
+run() {  # tool, command...; the clip from clip's locals
+  local what=$1 line
+  shift
+  "$@"
+  line=$("$tool" score sources clip.y4m out.y4m "${lossy[@]}")
+  [ -n "$keep" ] && [[ $what == velbrin-cli* ]] && cp out.y4m "out-$what-$variant.y4m"
+  printf '%-9s %-14s %-4s %-9s %-20s %s\n' "$set_name" "$name" "$order" "$variant" "$what" "$line"
+  rows+=("$set_name	$name	$order	$frames	$variant	$what	$line")
+  if [ "$what" = unchanged ] && { [ "$(field worse "$line")" != 0 ] ||
+    [ "$(field unclear "$line")" != 0 ] || [ "$(field video "$line")" != "$(field video_whole "$line")" ]; }; then
+    truth_failures+=("$name $variant: the clip as it stands scores $line")
+  fi
+}
+field() { sed -n "s/.*\\b$1=\\([0-9]*\\).*/\\1/p" <<<"$2"; }
+truth_failures=()
+
+printf '%-9s %-14s %-4s %-9s %-20s %s\n' part clip ord variant tool counts
+"clips_${set_name//-/_}"
+printf '%s\n' "${rows[@]}" > results.tsv
+[ -n "$results" ] && cp results.tsv "$results"
+table < results.tsv
+if [ ${#truth_failures[@]} -gt 0 ]; then
+  printf 'FAIL: %s\n' "${truth_failures[@]}"
+  [ $check = 1 ] && exit 1
+fi
+exit 0
