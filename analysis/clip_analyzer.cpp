@@ -4,19 +4,19 @@
 
 namespace analysis {
 
-void ClipAnalyzer::AddFrame(const uint8_t* pixels, int32_t width, int32_t height, int32_t pitch) {
-  ExtractLuma(pixels, width, height, pitch, current_);
-  Measure();
+void ClipAnalyzer::AddLuma(const uint8_t* stored, int32_t width, int32_t height, int32_t bits) {
+  if (bits > 8)
+    Measure(words_, stored, width, height, bits);
+  else
+    Measure(bytes_, stored, width, height, bits);
 }
 
-void ClipAnalyzer::AddLuma(LumaPlane& plane) {
-  std::swap(current_, plane);
-  Measure();
-}
-
-void ClipAnalyzer::Measure() {
-  measures_.push_back(MeasureFrame(measures_.empty() ? current_ : previous_, current_));
-  std::swap(previous_, current_);
+template <typename Sample>
+void ClipAnalyzer::Measure(Held<Sample>& held, const uint8_t* stored, int32_t width, int32_t height,
+                           int32_t bits) {
+  CopyLuma(stored, width, height, bits, held.current);
+  measures_.push_back(MeasureFrame(measures_.empty() ? held.current : held.previous, held.current));
+  std::swap(held.previous, held.current);
 }
 
 }  // namespace analysis

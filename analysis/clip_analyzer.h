@@ -12,21 +12,27 @@ namespace analysis {
 
 class ClipAnalyzer {
  public:
-  // A picture of 6-byte pixels, rows `pitch` pixels apart; every picture of a clip has the
-  // same size. The first is measured against itself, as the plug-in weaves frame 0 with
-  // itself.
-  void AddFrame(const uint8_t* pixels, int32_t width, int32_t height, int32_t pitch);
-  // The same for a picture whose luma is at hand already. Takes `plane`'s samples and leaves
-  // in it storage of a picture before, to be filled again.
-  void AddLuma(LumaPlane& plane);
+  // The luma plane of the next picture as the clip stores it: `width` x `height` samples row
+  // after row, bytes at 8 bits and 16-bit little-endian words at 9 to 16; every picture of a
+  // clip has the same size and depth. The first is measured against itself, as the plug-in
+  // weaves frame 0 with itself.
+  void AddLuma(const uint8_t* stored, int32_t width, int32_t height, int32_t bits);
 
   const std::vector<FrameMeasures>& Measures() const { return measures_; }
 
  private:
-  void Measure();
+  template <typename Sample>
+  struct Held {
+    LumaPlane<Sample> previous;
+    LumaPlane<Sample> current;
+  };
 
-  LumaPlane previous_;
-  LumaPlane current_;
+  template <typename Sample>
+  void Measure(Held<Sample>& held, const uint8_t* stored, int32_t width, int32_t height,
+               int32_t bits);
+
+  Held<uint8_t> bytes_;
+  Held<uint16_t> words_;
   std::vector<FrameMeasures> measures_;
 };
 

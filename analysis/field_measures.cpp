@@ -6,7 +6,8 @@
 
 namespace analysis {
 
-FrameMeasures MeasureFrame(const LumaPlane& previous, const LumaPlane& current) {
+template <typename Sample>
+FrameMeasures MeasureFrame(const LumaPlane<Sample>& previous, const LumaPlane<Sample>& current) {
   FrameMeasures m;
   const int32_t h = current.height;
   const size_t w = static_cast<size_t>(current.width);
@@ -17,12 +18,12 @@ FrameMeasures MeasureFrame(const LumaPlane& previous, const LumaPlane& current) 
   uint64_t asIs = 0;
   uint64_t woven[2] = {0, 0};
   for (int32_t r = 1; r + 1 < h; ++r) {
-    const uint8_t* cu = current.Row(r - 1);
-    const uint8_t* cm = current.Row(r);
-    const uint8_t* cd = current.Row(r + 1);
-    const uint8_t* pu = previous.Row(r - 1);
-    const uint8_t* pm = previous.Row(r);
-    const uint8_t* pd = previous.Row(r + 1);
+    const Sample* cu = current.Row(r - 1);
+    const Sample* cm = current.Row(r);
+    const Sample* cd = current.Row(r + 1);
+    const Sample* pu = previous.Row(r - 1);
+    const Sample* pm = previous.Row(r);
+    const Sample* pd = previous.Row(r + 1);
     asIs += rows::Comb(cu, cm, cd, w);
     const uint64_t previousMid = rows::Comb(cu, pm, cd, w);
     const uint64_t currentMid = rows::Comb(pu, cm, pd, w);
@@ -33,15 +34,21 @@ FrameMeasures MeasureFrame(const LumaPlane& previous, const LumaPlane& current) 
   uint64_t change[2] = {0, 0};
   for (int32_t r = 0; r < h; ++r) change[r % 2] += rows::Change(previous.Row(r), current.Row(r), w);
 
+  // A level of 8 bits is 2^(bits - 8) levels of the clip's depth: a power of two, so 8-bit
+  // samples shifted up to any depth measure exactly as they do at 8 bits.
+  const double level = static_cast<double>(1u << (current.bits - 8));
   const double combPixels = static_cast<double>(w) * std::max(h - 2, 1);
-  m.combAsIs = static_cast<double>(asIs) / combPixels;
-  m.combWoven[0] = static_cast<double>(woven[0]) / combPixels;
-  m.combWoven[1] = static_cast<double>(woven[1]) / combPixels;
+  m.combAsIs = static_cast<double>(asIs) / combPixels / level;
+  m.combWoven[0] = static_cast<double>(woven[0]) / combPixels / level;
+  m.combWoven[1] = static_cast<double>(woven[1]) / combPixels / level;
   const double evenRows = (h + 1) / 2;
   const double oddRows = std::max(h / 2, 1);
-  m.evenChange = static_cast<double>(change[0]) / (static_cast<double>(w) * evenRows);
-  m.oddChange = static_cast<double>(change[1]) / (static_cast<double>(w) * oddRows);
+  m.evenChange = static_cast<double>(change[0]) / (static_cast<double>(w) * evenRows) / level;
+  m.oddChange = static_cast<double>(change[1]) / (static_cast<double>(w) * oddRows) / level;
   return m;
 }
+
+template FrameMeasures MeasureFrame(const LumaPlane<uint8_t>&, const LumaPlane<uint8_t>&);
+template FrameMeasures MeasureFrame(const LumaPlane<uint16_t>&, const LumaPlane<uint16_t>&);
 
 }  // namespace analysis

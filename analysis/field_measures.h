@@ -8,7 +8,7 @@
 namespace analysis {
 
 struct FrameMeasures {
-  // All in 8-bit luma levels.
+  // All in 8-bit luma levels, whatever the depth of the clip.
   // Combing, as the mean over the picture of how far each row stands out from both of its
   // neighbours in the same direction: of the frame as it stands (what phases 2 to 4 show),
   // and of the frame woven with the previous one (phases 0 and 1) with the previous frame's
@@ -36,8 +36,9 @@ inline double CombShown(const FrameMeasures& m, bool fieldOrderSwapped, bool wov
   return woven ? m.combWoven[PreviousFieldParity(fieldOrderSwapped)] : m.combAsIs;
 }
 
-// `previous` and `current` have the same size; the first frame of a clip is measured
-// against itself.
-FrameMeasures MeasureFrame(const LumaPlane& previous, const LumaPlane& current);
+// `previous` and `current` have the same size and depth; the first frame of a clip is measured
+// against itself. For uint8_t and uint16_t samples.
+template <typename Sample>
+FrameMeasures MeasureFrame(const LumaPlane<Sample>& previous, const LumaPlane<Sample>& current);
 
 }  // namespace analysis

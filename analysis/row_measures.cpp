@@ -6,7 +6,8 @@
 
 namespace analysis::rows {
 
-uint64_t CombPlain(const uint8_t* up, const uint8_t* mid, const uint8_t* down, size_t n) {
+template <typename Sample>
+uint64_t CombPlain(const Sample* up, const Sample* mid, const Sample* down, size_t n) {
   uint64_t sum = 0;
   for (size_t x = 0; x < n; ++x) {
     const int32_t m = mid[x];
@@ -17,12 +18,18 @@ uint64_t CombPlain(const uint8_t* up, const uint8_t* mid, const uint8_t* down, s
   return sum;
 }
 
-uint64_t ChangePlain(const uint8_t* a, const uint8_t* b, size_t n) {
+template <typename Sample>
+uint64_t ChangePlain(const Sample* a, const Sample* b, size_t n) {
   uint64_t sum = 0;
   for (size_t x = 0; x < n; ++x)
     sum += static_cast<uint32_t>(a[x] > b[x] ? a[x] - b[x] : b[x] - a[x]);
   return sum;
 }
+
+template uint64_t CombPlain(const uint8_t*, const uint8_t*, const uint8_t*, size_t);
+template uint64_t CombPlain(const uint16_t*, const uint16_t*, const uint16_t*, size_t);
+template uint64_t ChangePlain(const uint8_t*, const uint8_t*, size_t);
+template uint64_t ChangePlain(const uint16_t*, const uint16_t*, size_t);
 
 #if VELBRIN_HAVE_SSE2
 
@@ -76,11 +83,77 @@ VELBRIN_SSE2_ENTRY uint64_t ChangeSse2(const uint8_t* a, const uint8_t* b, size_
   return sum + ChangePlain(a + x, b + x, n - x);
 }
 
+namespace {
+
+// Words: SSE2 has no unsigned 16-bit minimum, but a - (a -sat b) is one. The eight 16-bit
+// results widen to 32-bit lanes, of which each takes at most 2 x 65535 a step and is read
+// out well before it could carry.
+VELBRIN_SSE2 sse2::Vec MinU16(sse2::Vec a, sse2::Vec b) {
+  return _mm_sub_epi16(a, _mm_subs_epu16(a, b));
+}
+
+VELBRIN_SSE2 sse2::Vec AddWords(sse2::Vec sums, sse2::Vec words) {
+  const sse2::Vec zero = _mm_setzero_si128();
+  return _mm_add_epi32(
+      sums, _mm_add_epi32(_mm_unpacklo_epi16(words, zero), _mm_unpackhi_epi16(words, zero)));
+}
+
+VELBRIN_SSE2 uint64_t TotalOfLanes(sse2::Vec sums) {
+  const sse2::Vec zero = _mm_setzero_si128();
+  return Total(_mm_add_epi64(_mm_unpacklo_epi32(sums, zero), _mm_unpackhi_epi32(sums, zero)));
+}
+
+}  // namespace
+
+VELBRIN_SSE2_ENTRY uint64_t CombSse2(const uint16_t* up, const uint16_t* mid, const uint16_t* down,
+                                     size_t n) {
+  uint64_t sum = 0;
+  size_t x = 0;
+  while (x + 8 <= n) {
+    sse2::Vec sums = _mm_setzero_si128();
+    const size_t stop = std::min(n & ~size_t{7}, x + 8 * 8192);
+    for (; x < stop; x += 8) {
+      const sse2::Vec m = sse2::Load(reinterpret_cast<const uint8_t*>(mid + x));
+      const sse2::Vec u = sse2::Load(reinterpret_cast<const uint8_t*>(up + x));
+      const sse2::Vec d = sse2::Load(reinterpret_cast<const uint8_t*>(down + x));
+      const sse2::Vec above = MinU16(_mm_subs_epu16(m, u), _mm_subs_epu16(m, d));
+      const sse2::Vec below = MinU16(_mm_subs_epu16(u, m), _mm_subs_epu16(d, m));
+      sums = AddWords(sums, _mm_or_si128(above, below));
+    }
+    sum += TotalOfLanes(sums);
+  }
+  return sum + CombPlain(up + x, mid + x, down + x, n - x);
+}
+
+VELBRIN_SSE2_ENTRY uint64_t ChangeSse2(const uint16_t* a, const uint16_t* b, size_t n) {
+  uint64_t sum = 0;
+  size_t x = 0;
+  while (x + 8 <= n) {
+    sse2::Vec sums = _mm_setzero_si128();
+    const size_t stop = std::min(n & ~size_t{7}, x + 8 * 8192);
+    for (; x < stop; x += 8) {
+      const sse2::Vec va = sse2::Load(reinterpret_cast<const uint8_t*>(a + x));
+      const sse2::Vec vb = sse2::Load(reinterpret_cast<const uint8_t*>(b + x));
+      sums = AddWords(sums, _mm_or_si128(_mm_subs_epu16(va, vb), _mm_subs_epu16(vb, va)));
+    }
+    sum += TotalOfLanes(sums);
+  }
+  return sum + ChangePlain(a + x, b + x, n - x);
+}
+
 uint64_t Comb(const uint8_t* up, const uint8_t* mid, const uint8_t* down, size_t n) {
   return HaveSse2() ? CombSse2(up, mid, down, n) : CombPlain(up, mid, down, n);
 }
 
 uint64_t Change(const uint8_t* a, const uint8_t* b, size_t n) {
+  return HaveSse2() ? ChangeSse2(a, b, n) : ChangePlain(a, b, n);
+}
+
+uint64_t Comb(const uint16_t* up, const uint16_t* mid, const uint16_t* down, size_t n) {
+  return HaveSse2() ? CombSse2(up, mid, down, n) : CombPlain(up, mid, down, n);
+}
+
+uint64_t Change(const uint16_t* a, const uint16_t* b, size_t n) {
   return HaveSse2() ? ChangeSse2(a, b, n) : ChangePlain(a, b, n);
 }
 
@@ -91,10 +164,18 @@ uint64_t CombSse2(const uint8_t* up, const uint8_t* mid, const uint8_t* down, si
   return CombPlain(up, mid, down, n);
 }
 uint64_t ChangeSse2(const uint8_t* a, const uint8_t* b, size_t n) { return ChangePlain(a, b, n); }
+uint64_t CombSse2(const uint16_t* up, const uint16_t* mid, const uint16_t* down, size_t n) {
+  return CombPlain(up, mid, down, n);
+}
+uint64_t ChangeSse2(const uint16_t* a, const uint16_t* b, size_t n) { return ChangePlain(a, b, n); }
 uint64_t Comb(const uint8_t* up, const uint8_t* mid, const uint8_t* down, size_t n) {
   return CombPlain(up, mid, down, n);
 }
 uint64_t Change(const uint8_t* a, const uint8_t* b, size_t n) { return ChangePlain(a, b, n); }
+uint64_t Comb(const uint16_t* up, const uint16_t* mid, const uint16_t* down, size_t n) {
+  return CombPlain(up, mid, down, n);
+}
+uint64_t Change(const uint16_t* a, const uint16_t* b, size_t n) { return ChangePlain(a, b, n); }
 
 #endif
 

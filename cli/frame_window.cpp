@@ -2,12 +2,16 @@
 
 namespace cli {
 
-FrameWindow::FrameWindow(size_t frameBytes, int32_t slots)
-    : slots_(slots), frameBytes_(frameBytes), storage_(frameBytes * static_cast<size_t>(slots)) {}
+FrameWindow::FrameWindow(const StreamFormat& format, int32_t slots)
+    : converter_(format),
+      slots_(slots),
+      frameBytes_(format.FrameBytes()),
+      storage_(frameBytes_ * static_cast<size_t>(slots)) {}
 
 bool FrameWindow::Advance(FrameSource& source) {
-  const size_t slot = static_cast<size_t>(count_ % slots_);
-  if (!source.Next(storage_.data() + slot * frameBytes_)) return false;
+  const uint8_t* stored = source.Next();
+  if (stored == nullptr) return false;
+  converter_.Widen(stored, storage_.data() + static_cast<size_t>(count_ % slots_) * frameBytes_);
   ++count_;
   return true;
 }

@@ -1,18 +1,21 @@
 // The source frames the host holds at one time: a ring of a few frames around the one being
-// rendered, so that a clip of any length runs in the same memory.
+// rendered, so that a clip of any length runs in the same memory. The ring is where the
+// plug-in is fed, so it holds the plug-in's pixels: each frame is widened from the planes the
+// source stores as it comes in.
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
+#include "cli/sample_format.h"
 #include "cli/stream_format.h"
 
 namespace cli {
 
 class FrameWindow {
  public:
-  // `slots` frames of `frameBytes` each; the plug-in needs the current and the previous one.
-  FrameWindow(size_t frameBytes, int32_t slots);
+  // `slots` frames of `format`; the plug-in needs the current and the previous one.
+  FrameWindow(const StreamFormat& format, int32_t slots);
 
   // Reads the next frame of `source` into the ring, over the oldest one held. False at the
   // end of the clip, with nothing changed.
@@ -27,6 +30,7 @@ class FrameWindow {
   const uint8_t* Frame(int32_t frame) const;
 
  private:
+  FrameConverter converter_;
   int32_t slots_;
   size_t frameBytes_;
   std::vector<uint8_t> storage_;

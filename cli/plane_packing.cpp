@@ -318,25 +318,22 @@ void UnpackRow8(const uint8_t* pixels, size_t count, bool halfChroma, uint8_t* y
   }
 }
 
-bool PackRow16(const uint8_t* y, const uint8_t* cb, const uint8_t* cr, size_t count,
+void PackRow16(const uint8_t* y, const uint8_t* cb, const uint8_t* cr, size_t count,
                bool halfChroma, int32_t bits, uint8_t* pixels) {
   if (!halfChroma && bits == 16) {
     PackPlanes(y, cb, cr, count, pixels);
-    return true;
+    return;
   }
   const int shift = 16 - bits;
-  uint32_t seen = 0;
   for (size_t i = 0; i < count; ++i) {
     const size_t c = halfChroma ? i / 2 : i;
     uint16_t s[3];
     std::memcpy(&s[0], y + 2 * i, 2);
     std::memcpy(&s[1], cb + 2 * c, 2);
     std::memcpy(&s[2], cr + 2 * c, 2);
-    seen |= s[0] | s[1] | s[2];
     for (uint16_t& v : s) v = static_cast<uint16_t>(v << shift);
     std::memcpy(pixels + 6 * i, s, 6);
   }
-  return seen >> bits == 0;
 }
 
 void UnpackRow16(const uint8_t* pixels, size_t count, bool halfChroma, int32_t bits, uint8_t* y,

@@ -27,9 +27,8 @@ void UnpackRow8(const uint8_t* pixels, size_t count, bool halfChroma, uint8_t* y
                 uint8_t* cr);
 
 // The same for samples of `bits` bits (9 to 16) held in 16-bit little-endian words: v becomes
-// v << (16 - bits). Answers false if a sample does not fit in `bits` bits; the pixels are
-// written all the same.
-bool PackRow16(const uint8_t* y, const uint8_t* cb, const uint8_t* cr, size_t count,
+// v << (16 - bits); the bits above the depth are shifted out.
+void PackRow16(const uint8_t* y, const uint8_t* cb, const uint8_t* cr, size_t count,
                bool halfChroma, int32_t bits, uint8_t* pixels);
 void UnpackRow16(const uint8_t* pixels, size_t count, bool halfChroma, int32_t bits, uint8_t* y,
                  uint8_t* cb, uint8_t* cr);

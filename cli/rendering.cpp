@@ -12,7 +12,7 @@
 namespace cli {
 
 OpenEdit::OpenEdit(const Options& o, const RunPlan& plan, const StreamFormat& format)
-    : window(format.FrameBytes(), 2) {
+    : window(format, 2) {
   edit.window = &window;
   edit.maxFrames = o.maxFrames;
   edit.dropPreferred = &plan.dropMarks;

@@ -6,6 +6,7 @@
 
 #include "cli/colour.h"
 #include "cli/digit_font.h"
+#include "cli/plane_packing.h"
 
 namespace cli {
 namespace {
@@ -74,6 +75,8 @@ SampleClip::SampleClip(int32_t frameCount, FieldOrder order)
   for (auto& c : cache_) c.resize(format_.FrameBytes());
   background_.resize(format_.FrameBytes());
   DrawBackground(background_.data());
+  frame_.resize(format_.FrameBytes());
+  planes_.resize(format_.FrameBytes());
 }
 
 const uint8_t* SampleClip::Picture(int32_t index) {
@@ -87,8 +90,8 @@ const uint8_t* SampleClip::Picture(int32_t index) {
   return cache_[slot].data();
 }
 
-bool SampleClip::Next(uint8_t* pixels) {
-  if (next_ >= frameCount_) return false;
+const uint8_t* SampleClip::Next() {
+  if (next_ >= frameCount_) return nullptr;
   // Frame 5k + p of the pulldown, for film pictures 4k onward: p = 0 mixes pictures 4k - 1
   // and 4k, p = 1 mixes 4k and 4k + 1, then 4k + 1, 4k + 2 and 4k + 3 are whole. The newer
   // picture of a mixed frame sits in the field that comes second in time.
@@ -113,11 +116,14 @@ bool SampleClip::Next(uint8_t* pixels) {
   for (int32_t y = 0; y < kHeight; ++y) {
     const bool even = y % 2 == 0;
     const uint8_t* from = (even == olderOnEven) ? olderPicture : newerPicture;
-    std::memcpy(pixels + static_cast<size_t>(y) * rowBytes,
+    std::memcpy(frame_.data() + static_cast<size_t>(y) * rowBytes,
                 from + static_cast<size_t>(y) * rowBytes, rowBytes);
   }
   ++next_;
-  return true;
+  const size_t count = static_cast<size_t>(kWidth) * kHeight;
+  UnpackPlanes(frame_.data(), count, planes_.data(), planes_.data() + 2 * count,
+               planes_.data() + 4 * count);
+  return planes_.data();
 }
 
 }  // namespace cli

@@ -15,7 +15,8 @@ class SampleClip final : public FrameSource {
   SampleClip(int32_t frameCount, FieldOrder order);
 
   const StreamFormat& Format() const override { return format_; }
-  bool Next(uint8_t* pixels) override;
+  // 16-bit 4:4:4 planes, as its format says.
+  const uint8_t* Next() override;
 
  private:
   const uint8_t* Picture(int32_t index);
@@ -28,6 +29,8 @@ class SampleClip final : public FrameSource {
   std::vector<uint8_t> cache_[2];
   int32_t cached_[2] = {-2, -2};
   std::vector<uint8_t> background_;  // drawn once: only the bar, the ball and the number move
+  std::vector<uint8_t> frame_;       // the frame handed out, in 6-byte pixels
+  std::vector<uint8_t> planes_;      // and as planes
 };
 
 }  // namespace cli

@@ -1,6 +1,8 @@
 #include "cli/sample_format.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 
 #include "cli/plane_packing.h"
 
@@ -78,6 +80,7 @@ size_t StoredFrameBytes(const StreamFormat& format) {
 FrameConverter::FrameConverter(const StreamFormat& format)
     : width_(static_cast<size_t>(format.width)),
       height_(static_cast<size_t>(format.height)),
+      storedBytes_(StoredFrameBytes(format)),
       sampling_(format.sampling),
       bits_(format.bits),
       sampleBytes_(format.bits > 8 ? 2 : 1),
@@ -104,12 +107,30 @@ size_t FrameConverter::ChromaRowOf(size_t row) const {
   return std::min(2 * (row / 4) + row % 2, chromaHeight_ - 1);
 }
 
-bool FrameConverter::Widen(const uint8_t* stored, uint8_t* pixels) const {
+bool FrameConverter::FitsDepth(const uint8_t* stored) const {
+  if (bits_ == 8 || bits_ == 16) return true;
+  static_assert(std::endian::native == std::endian::little, "stored words are little-endian");
+  // Four words at a time: the bits above the depth, in every word, are all 0.
+  uint64_t above = 0xFFFFu & ~((1u << bits_) - 1);
+  above |= above << 16;
+  above |= above << 32;
+  uint64_t seen = 0;
+  size_t i = 0;
+  for (; i + 8 <= storedBytes_; i += 8) {
+    uint64_t words;
+    std::memcpy(&words, stored + i, 8);
+    seen |= words;
+  }
+  for (; i + 1 < storedBytes_; i += 2)
+    seen |= static_cast<uint64_t>(stored[i] | stored[i + 1] << 8);
+  return (seen & above) == 0;
+}
+
+void FrameConverter::Widen(const uint8_t* stored, uint8_t* pixels) const {
   const size_t lumaRow = width_ * sampleBytes_;
   const size_t chromaRow = chromaWidth_ * sampleBytes_;
   const uint8_t* cbPlane = stored + lumaRow * height_;
   const uint8_t* crPlane = cbPlane + chromaRow * chromaHeight_;
-  bool fits = true;
   for (size_t r = 0; r < height_; ++r) {
     const uint8_t* y = stored + r * lumaRow;
     const uint8_t* cb = neutral_.data();
@@ -123,10 +144,9 @@ bool FrameConverter::Widen(const uint8_t* stored, uint8_t* pixels) const {
     if (sampleBytes_ == 1) {
       PackRow8(y, cb, cr, width_, halfChroma_, out);
     } else {
-      fits = PackRow16(y, cb, cr, width_, halfChroma_, bits_, out) && fits;
+      PackRow16(y, cb, cr, width_, halfChroma_, bits_, out);
     }
   }
-  return fits;
 }
 
 void FrameConverter::Narrow(const uint8_t* pixels, uint8_t* stored) const {

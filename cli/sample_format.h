@@ -44,9 +44,11 @@ class FrameConverter {
  public:
   explicit FrameConverter(const StreamFormat& format);
 
-  // StoredFrameBytes at `stored` to FrameBytes at `pixels`. Answers false if a sample does
-  // not fit the format's bit depth; the pixels are then not to be used.
-  bool Widen(const uint8_t* stored, uint8_t* pixels) const;
+  // Whether every sample of the StoredFrameBytes at `stored` fits the format's bit depth: a
+  // larger one could not come back from 16 bits.
+  bool FitsDepth(const uint8_t* stored) const;
+  // StoredFrameBytes at `stored` to FrameBytes at `pixels`; the samples fit the depth.
+  void Widen(const uint8_t* stored, uint8_t* pixels) const;
   // FrameBytes at `pixels` to StoredFrameBytes at `stored`.
   void Narrow(const uint8_t* pixels, uint8_t* stored) const;
 
@@ -56,6 +58,7 @@ class FrameConverter {
 
   size_t width_;
   size_t height_;
+  size_t storedBytes_;
   Sampling sampling_;
   int32_t bits_;
   size_t sampleBytes_;

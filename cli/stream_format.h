@@ -1,6 +1,7 @@
 // What a clip is, apart from its pictures: the size, the rate, how its samples are stored and
-// the tags that travel with it. Pictures are held the way the plug-in takes them: rows of
-// 6-byte pixels, each the three 16-bit samples Y, Cb, Cr of one position, little-endian.
+// the tags that travel with it. Sources hand pictures out as stored; where the plug-in takes
+// them they become rows of 6-byte pixels, each the three 16-bit samples Y, Cb, Cr of one
+// position, little-endian.
 #pragma once
 
 #include <cstddef>
@@ -48,21 +49,17 @@ struct StreamFormat {
   bool operator==(const StreamFormat&) const = default;
 };
 
-// Where the frames come from: a stream or the built-in sample. Next fills `pixels`
-// (FrameBytes of the format) and answers false at the clean end of the clip; a broken
-// clip throws CliError.
+// Where the frames come from: a stream or the built-in sample. Next hands out the next picture
+// as the stream stores it (cli/sample_format.h: the Y plane, then Cb and Cr unless greyscale,
+// StoredFrameBytes of the format in all), valid until the next call; null at the clean end of
+// the clip. A broken clip, or a sample above the largest of the format's depth, throws
+// CliError. Each user takes what it needs from the planes: the frame window widens them to the
+// plug-in's pixels, the cadence analysis reads the luma.
 class FrameSource {
  public:
   virtual ~FrameSource() = default;
   virtual const StreamFormat& Format() const = 0;
-  virtual bool Next(uint8_t* pixels) = 0;
-
-  // For the cadence analysis, which looks at nothing but the top eight bits of Y: sources
-  // that store 8-bit luma answer true and hand out the next frame's Y plane as stored
-  // (width x height bytes, row after row) with NextLuma, with the same end and the same
-  // errors as Next, without making the pixels first.
-  virtual bool HasEightBitLuma() const { return false; }
-  virtual bool NextLuma(uint8_t* /*luma*/) { return false; }
+  virtual const uint8_t* Next() = 0;
 };
 
 }  // namespace cli

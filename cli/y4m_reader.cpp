@@ -188,6 +188,10 @@ bool Y4mReader::ReadFrame(std::vector<uint8_t>* planes, long long frame) {
     Fail("truncated " + where + ": " + std::to_string(got) + " of " +
          std::to_string(planes->size()) + " bytes");
   }
+  if (!converter_->FitsDepth(planes->data())) {
+    Fail(where + ": a sample above " + std::to_string((1 << format_.bits) - 1) +
+         ", the largest of " + std::to_string(format_.bits) + " bits");
+  }
   return true;
 }
 
@@ -202,31 +206,15 @@ Y4mReader::Staged* Y4mReader::Acquire() {
   return &slot;
 }
 
-bool Y4mReader::NextLuma(uint8_t* luma) {
-  if (!HasEightBitLuma()) return false;
-  const Staged* slot = Acquire();
-  if (slot == nullptr) return false;
-  // The Y plane comes first and 8-bit samples are their own top eight bits.
-  std::memcpy(luma, slot->planes.data(),
-              static_cast<size_t>(format_.width) * static_cast<size_t>(format_.height));
-  staged_.Release();
-  ++handedOut_;
-  return true;
-}
-
-bool Y4mReader::Next(uint8_t* pixels) {
-  const Staged* slot = Acquire();
-  if (slot == nullptr) return false;
-  const bool fits = converter_->Widen(slot->planes.data(), pixels);
-  staged_.Release();
-  if (!fits) {
-    done_ = true;
-    Fail("frame " + std::to_string(handedOut_) + ": a sample above " +
-         std::to_string((1 << format_.bits) - 1) + ", the largest of " +
-         std::to_string(format_.bits) + " bits");
+const uint8_t* Y4mReader::Next() {
+  if (holding_) {
+    staged_.Release();
+    holding_ = false;
   }
-  ++handedOut_;
-  return true;
+  const Staged* slot = Acquire();
+  if (slot == nullptr) return nullptr;
+  holding_ = true;
+  return slot->planes.data();
 }
 
 }  // namespace cli

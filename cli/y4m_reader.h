@@ -1,5 +1,5 @@
 // Reads a YUV4MPEG2 stream in any of the colour formats of cli/sample_format.h and hands out
-// its frames as 6-byte pixels.
+// its frames as stored.
 #pragma once
 
 #include <cstdio>
@@ -28,9 +28,8 @@ class Y4mReader final : public FrameSource {
   Y4mReader& operator=(const Y4mReader&) = delete;
 
   const StreamFormat& Format() const override { return format_; }
-  bool Next(uint8_t* pixels) override;
-  bool HasEightBitLuma() const override { return format_.bits == 8; }
-  bool NextLuma(uint8_t* luma) override;
+  // The frame stays in its slot until the next call, while the reading thread fills the other.
+  const uint8_t* Next() override;
 
  private:
   // One frame as stored: the Y, Cb and Cr planes in turn, or why there is none.
@@ -52,9 +51,9 @@ class Y4mReader final : public FrameSource {
   std::FILE* file_;
   std::string name_;
   StreamFormat format_;
-  std::unique_ptr<FrameConverter> converter_;
-  long long read_ = 0;  // frames the reading thread has read
-  long long handedOut_ = 0;
+  std::unique_ptr<FrameConverter> converter_;  // for the depth check of every frame read
+  long long read_ = 0;                         // frames the reading thread has read
+  bool holding_ = false;                       // the caller has the frame of one slot
   bool done_ = false;
   // Filled by the reading thread, frame after frame, up to the end of the stream or its first
   // fault, which Next reports when the caller reaches it. Last, so that the thread has ended

@@ -132,8 +132,19 @@ std::string Contents(std::FILE* f) {
 
 // What the reader and writer may hold at once: two staging frames on each side as stored,
 // the caller's picture, the header and the messages.
+// Besides what the reader and writer hold, the pixels and the converter of Widened.
 size_t HeapBound(const StreamFormat& f) {
-  return 4 * cli::StoredFrameBytes(f) + 2 * f.FrameBytes() + (size_t{1} << 16);
+  return 4 * cli::StoredFrameBytes(f) + 2 * f.FrameBytes() + 2 * static_cast<size_t>(f.width) +
+         (size_t{1} << 16);
+}
+
+// The next frame as the plug-in's pixels, as the frame window widens it.
+bool Widened(cli::Y4mReader& reader, const cli::FrameConverter& converter,
+             std::vector<uint8_t>& pixels) {
+  const uint8_t* stored = reader.Next();
+  if (stored == nullptr) return false;
+  converter.Widen(stored, pixels.data());
+  return true;
 }
 
 // Reads the whole stream and writes it to `out`, keeping its frames; false if the stream was
@@ -150,10 +161,11 @@ bool Copy(Way way, const std::string& bytes, std::FILE* out, const std::string& 
     cli::Y4mWriter writer(out, outName, format);
     *header = cli::FormatY4mHeader(format);
     std::vector<uint8_t> pixels(format.FrameBytes());
+    const cli::FrameConverter converter(format);
     // Each frame takes its marker line and its planes out of the input, so the input's
     // length bounds how many there can be: a frame past that came from somewhere else.
     const size_t leastFrameBytes = sizeof "FRAME\n" - 1 + cli::StoredFrameBytes(format);
-    while (reader.Next(pixels.data())) {
+    while (Widened(reader, converter, pixels)) {
       fuzz::Check((frames->size() + 1) * leastFrameBytes <= bytes.size(),
                   "frame " + std::to_string(frames->size()) + " read past what " +
                       std::to_string(bytes.size()) + " bytes of input can hold");
@@ -179,12 +191,13 @@ void CheckSameFrames(const std::string& header, const std::vector<std::vector<ui
     fuzz::Check(cli::FormatY4mHeader(reader.Format()) == header,
                 "the copy's header reads differently");
     std::vector<uint8_t> pixels(reader.Format().FrameBytes());
+    const cli::FrameConverter converter(reader.Format());
     for (size_t frame = 0; frame < frames.size(); ++frame) {
-      fuzz::Check(reader.Next(pixels.data()), "the copy has fewer frames");
+      fuzz::Check(Widened(reader, converter, pixels), "the copy has fewer frames");
       fuzz::Check(pixels == frames[frame],
                   "frame " + std::to_string(frame) + " of the copy differs");
     }
-    fuzz::Check(!reader.Next(pixels.data()), "the copy has more frames");
+    fuzz::Check(reader.Next() == nullptr, "the copy has more frames");
   } catch (const cli::CliError& e) {
     fuzz::Fail(std::string("the copy of a stream read is refused: ") + e.what());
   }

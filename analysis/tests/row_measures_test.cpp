@@ -10,23 +10,30 @@
 namespace analysis {
 namespace {
 
-TEST(RowMeasuresTest, VectorAndPlainAgree) {
-  if (!rows::HaveSse2()) GTEST_SKIP() << "no SSE2 on this machine";
+template <typename Sample>
+void ExpectVectorAndPlainAgree() {
   std::mt19937 random(5);
-  for (size_t n : {0u, 1u, 15u, 16u, 17u, 63u, 720u, 1921u, 70000u}) {
+  constexpr uint32_t kTop = sizeof(Sample) == 1 ? 255 : 65535;
+  for (size_t n : {0u, 1u, 7u, 8u, 9u, 15u, 16u, 17u, 63u, 720u, 1921u, 70000u}) {
     for (size_t shift : {0u, 3u}) {
-      std::vector<uint8_t> rows(3 * (n + shift) + 1);
-      for (uint8_t& v : rows) {
+      std::vector<Sample> rows(3 * (n + shift) + 1);
+      for (Sample& v : rows) {
         const uint32_t pick = random() % 4;
-        v = pick == 0 ? 0 : pick == 1 ? 255 : static_cast<uint8_t>(random());
+        v = static_cast<Sample>(pick == 0 ? 0 : pick == 1 ? kTop : random() % (kTop + 1));
       }
-      const uint8_t* up = rows.data() + shift;
-      const uint8_t* mid = up + n + shift;
-      const uint8_t* down = mid + n + shift;
+      const Sample* up = rows.data() + shift;
+      const Sample* mid = up + n + shift;
+      const Sample* down = mid + n + shift;
       EXPECT_EQ(rows::CombSse2(up, mid, down, n), rows::CombPlain(up, mid, down, n)) << n;
       EXPECT_EQ(rows::ChangeSse2(up, down, n), rows::ChangePlain(up, down, n)) << n;
     }
   }
+}
+
+TEST(RowMeasuresTest, VectorAndPlainAgree) {
+  if (!rows::HaveSse2()) GTEST_SKIP() << "no SSE2 on this machine";
+  ExpectVectorAndPlainAgree<uint8_t>();
+  ExpectVectorAndPlainAgree<uint16_t>();
 }
 
 TEST(RowMeasuresTest, CombCountsOnlyRowsOutsideBothNeighbours) {
@@ -37,6 +44,17 @@ TEST(RowMeasuresTest, CombCountsOnlyRowsOutsideBothNeighbours) {
   EXPECT_EQ(rows::CombPlain(up, mid, down, 5), 15u);
   EXPECT_EQ(rows::Comb(up, mid, down, 5), 15u);
   EXPECT_EQ(rows::ChangePlain(up, down, 5), 10u + 20u + 5u + 110u + 255u);
+}
+
+// Words reach past what a byte holds and a sum past 32 bits.
+TEST(RowMeasuresTest, WordsSumInFull) {
+  const uint16_t up[] = {0, 65535, 1000};
+  const uint16_t mid[] = {65535, 0, 1020};
+  const uint16_t down[] = {0, 65535, 1010};
+  EXPECT_EQ(rows::Comb(up, mid, down, 3), 65535u + 65535u + 10u);
+  EXPECT_EQ(rows::Change(up, mid, 3), 65535u + 65535u + 20u);
+  const std::vector<uint16_t> high(70000, 65535), low(70000, 0);
+  EXPECT_EQ(rows::Change(high.data(), low.data(), high.size()), 70000ull * 65535);
 }
 
 }  // namespace

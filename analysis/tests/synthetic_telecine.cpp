@@ -4,8 +4,8 @@
 
 namespace analysis::testing {
 
-LumaPlane FilmPicture(int32_t picture, int32_t width, int32_t height) {
-  LumaPlane plane;
+LumaPlane<uint8_t> FilmPicture(int32_t picture, int32_t width, int32_t height) {
+  LumaPlane<uint8_t> plane;
   plane.width = width;
   plane.height = height;
   plane.samples.resize(static_cast<size_t>(width) * static_cast<size_t>(height));
@@ -23,10 +23,10 @@ LumaPlane FilmPicture(int32_t picture, int32_t width, int32_t height) {
 namespace {
 
 // A frame whose even rows show picture `even` and whose odd rows show picture `odd`.
-LumaPlane Interleave(int32_t even, int32_t odd, int32_t width, int32_t height) {
-  LumaPlane plane = FilmPicture(even, width, height);
+LumaPlane<uint8_t> Interleave(int32_t even, int32_t odd, int32_t width, int32_t height) {
+  LumaPlane<uint8_t> plane = FilmPicture(even, width, height);
   if (odd == even) return plane;
-  const LumaPlane other = FilmPicture(odd, width, height);
+  const LumaPlane<uint8_t> other = FilmPicture(odd, width, height);
   for (int32_t y = 1; y < height; y += 2)
     for (int32_t x = 0; x < width; ++x) {
       const size_t i = static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x);

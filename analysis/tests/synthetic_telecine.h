@@ -12,14 +12,14 @@
 namespace analysis::testing {
 
 struct Clip {
-  std::vector<LumaPlane> frames;
+  std::vector<LumaPlane<uint8_t>> frames;
   // The film picture in the even and in the odd rows of every frame.
   std::vector<std::array<int32_t, 2>> fields;
 };
 
 // Film picture `picture` of a scene that pans steadily: smooth from row to row, so only
 // fields of different pictures side by side comb.
-LumaPlane FilmPicture(int32_t picture, int32_t width, int32_t height);
+LumaPlane<uint8_t> FilmPicture(int32_t picture, int32_t width, int32_t height);
 
 // Pictures first, first + 1, ... put through 3:2 pulldown (two fields, three, two, three, ...)
 // into `frames` frames, the first `skipFrames` frames of the pattern left out so that the

@@ -101,29 +101,31 @@ TEST(OutputFile, AFolderThatIsNotThereIsNamed) {
   }
 }
 
-// Frames of one pixel whose first byte is the frame number, for `count` frames.
+// Frames of one pixel whose Y is the frame number, for `count` frames.
 class Numbered final : public FrameSource {
  public:
   explicit Numbered(int count) : count_(count) {
     format_.width = 1;
     format_.height = 1;
+    planes_.resize(format_.FrameBytes());
   }
   const StreamFormat& Format() const override { return format_; }
-  bool Next(uint8_t* pixels) override {
-    if (next_ == count_) return false;
-    pixels[0] = static_cast<uint8_t>(next_++);
-    return true;
+  const uint8_t* Next() override {
+    if (next_ == count_) return nullptr;
+    planes_[0] = static_cast<uint8_t>(next_++);
+    return planes_.data();
   }
 
  private:
   StreamFormat format_;
+  std::vector<uint8_t> planes_;
   int count_;
   int next_ = 0;
 };
 
 TEST(Edit, PicturesComeFromTheWindowAndFrameZeroStandsBeforeItself) {
   Numbered source(5);
-  FrameWindow window(source.Format().FrameBytes(), 2);
+  FrameWindow window(source.Format(), 2);
   Edit edit;
   edit.window = &window;
   ASSERT_TRUE(window.Advance(source));

@@ -18,22 +18,23 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
 
-// Frames of 1x2 pixels whose first byte is the frame number.
+// Frames of 1x2 pixels whose first Y is the frame number.
 class CountingSource final : public FrameSource {
  public:
   CountingSource() {
     format_.width = 1;
     format_.height = 2;
+    planes_.resize(format_.FrameBytes());
   }
   const StreamFormat& Format() const override { return format_; }
-  bool Next(uint8_t* pixels) override {
-    std::memset(pixels, 0, format_.FrameBytes());
-    pixels[0] = static_cast<uint8_t>(next_++);
-    return true;
+  const uint8_t* Next() override {
+    planes_[0] = static_cast<uint8_t>(next_++);
+    return planes_.data();
   }
 
  private:
   StreamFormat format_;
+  std::vector<uint8_t> planes_;
   int next_ = 0;
 };
 
@@ -62,7 +63,7 @@ class LinkedPluginTest : public ::testing::Test {
   }
 
   CountingSource source_;
-  FrameWindow window_{source_.Format().FrameBytes(), 2};
+  FrameWindow window_{source_.Format(), 2};
   std::vector<bool> marks_;
   Edit edit_;
   std::unique_ptr<PluginBackend> plugin_;

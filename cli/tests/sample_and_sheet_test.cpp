@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "cli/contact_sheet.h"
+#include "cli/frame_window.h"
 #include "cli/sample_clip.h"
 
 #define STB_IMAGE_IMPLEMENTATION
@@ -18,8 +19,10 @@ namespace {
 std::vector<std::vector<uint8_t>> Frames(FieldOrder order, int32_t count) {
   SampleClip clip(count, order);
   std::vector<std::vector<uint8_t>> frames;
-  std::vector<uint8_t> pixels(clip.Format().FrameBytes());
-  while (clip.Next(pixels.data())) frames.push_back(pixels);
+  FrameWindow window(clip.Format(), 1);
+  while (window.Advance(clip))
+    frames.push_back(
+        std::vector<uint8_t>(window.Frame(0), window.Frame(0) + clip.Format().FrameBytes()));
   return frames;
 }
 
@@ -55,11 +58,11 @@ TEST(SampleClip, EndsAfterItsLength) {
 TEST(ContactSheet, BandsCellsAndTheLeftOutFrame) {
   SampleClip clip(7, FieldOrder::kTopFirst);
   ContactSheet sheet(clip.Format(), 0, 7);
-  std::vector<uint8_t> pixels(clip.Format().FrameBytes());
+  FrameWindow window(clip.Format(), 1);
   for (int32_t f = 0; f < 7; ++f) {
-    ASSERT_TRUE(clip.Next(pixels.data()));
-    sheet.AddSource(f, pixels.data());
-    sheet.AddOutput(f, pixels.data(), f == 4 ? -1 : f);
+    ASSERT_TRUE(window.Advance(clip));
+    sheet.AddSource(f, window.Frame(f));
+    sheet.AddOutput(f, window.Frame(f), f == 4 ? -1 : f);
   }
   const std::string path = ::testing::TempDir() + "velbrin-sheet.png";
   sheet.Save(path);

@@ -136,7 +136,8 @@ TEST_P(Conversion, SamplesLandOnThePositionsTheyCover) {
       const std::vector<uint8_t> bytes = s.Bytes();
       ASSERT_EQ(bytes.size(), StoredFrameBytes(format));
       std::vector<uint8_t> pixels(format.FrameBytes());
-      ASSERT_TRUE(FrameConverter(format).Widen(bytes.data(), pixels.data()));
+      ASSERT_TRUE(FrameConverter(format).FitsDepth(bytes.data()));
+      FrameConverter(format).Widen(bytes.data(), pixels.data());
       const int shift = 16 - s.bits;
       for (size_t r = 0; r < s.height; ++r) {
         for (size_t x = 0; x < s.width; ++x) {
@@ -178,8 +179,8 @@ TEST_P(Conversion, WovenAndPassedThroughFramesNarrowBackExactly) {
       const FrameConverter converter(format);
       const Stored a(format, random), b(format, random);
       std::vector<uint8_t> pa(format.FrameBytes()), pb(format.FrameBytes());
-      ASSERT_TRUE(converter.Widen(a.Bytes().data(), pa.data()));
-      ASSERT_TRUE(converter.Widen(b.Bytes().data(), pb.data()));
+      converter.Widen(a.Bytes().data(), pa.data());
+      converter.Widen(b.Bytes().data(), pb.data());
 
       std::vector<uint8_t> back(StoredFrameBytes(format), 0xEE);
       converter.Narrow(pa.data(), back.data());
@@ -217,16 +218,15 @@ TEST(Conversion, SamplesAboveTheDepthAreRefused) {
     SCOPED_TRACE(c.name);
     const StreamFormat format = FormatOf(c, 6, 4);
     const FrameConverter converter(format);
-    std::vector<uint8_t> pixels(format.FrameBytes());
     const size_t bytes = StoredFrameBytes(format);
     for (size_t at : {size_t{0}, bytes / 2, bytes - 2}) {
       std::vector<uint8_t> stored(bytes, 0);
       stored[at] = static_cast<uint8_t>((1 << c.bits) & 0xFF);
       stored[at + 1] = static_cast<uint8_t>((1 << c.bits) >> 8);
-      EXPECT_FALSE(converter.Widen(stored.data(), pixels.data())) << "sample at byte " << at;
+      EXPECT_FALSE(converter.FitsDepth(stored.data())) << "sample at byte " << at;
       stored[at] = static_cast<uint8_t>(((1 << c.bits) - 1) & 0xFF);
       stored[at + 1] = static_cast<uint8_t>(((1 << c.bits) - 1) >> 8);
-      EXPECT_TRUE(converter.Widen(stored.data(), pixels.data())) << "sample at byte " << at;
+      EXPECT_TRUE(converter.FitsDepth(stored.data())) << "sample at byte " << at;
     }
   }
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cli/cli_error.h"
+#include "cli/sample_format.h"
 #include "cli/tests/row_name.h"
 #include "cli/y4m_reader.h"
 #include "cli/y4m_writer.h"
@@ -30,6 +31,14 @@ File StreamOf(const std::string& bytes) {
   std::fwrite(bytes.data(), 1, bytes.size(), f.get());
   std::rewind(f.get());
   return f;
+}
+
+// The next frame widened to the plug-in's pixels, as the frame window does it.
+bool NextPixels(Y4mReader& reader, std::vector<uint8_t>& pixels) {
+  const uint8_t* stored = reader.Next();
+  if (stored == nullptr) return false;
+  FrameConverter(reader.Format()).Widen(stored, pixels.data());
+  return true;
 }
 
 std::string Contents(std::FILE* f) {
@@ -106,7 +115,7 @@ TEST_P(BrokenStreams, AreRefusedWithTheirFault) {
   try {
     Y4mReader reader(f.get(), "clip.y4m");
     std::vector<uint8_t> pixels(reader.Format().FrameBytes());
-    while (reader.Next(pixels.data())) ++frames;
+    while (NextPixels(reader, pixels)) ++frames;
     FAIL() << "read to the end, " << frames << " frames";
   } catch (const CliError& e) {
     EXPECT_THAT(e.what(), StartsWith("clip.y4m: "));
@@ -179,11 +188,11 @@ TEST(Y4mRoundTrip, HeaderAndPixelsComeBackExactly) {
   EXPECT_EQ(FormatY4mHeader(reader.Format()), header);
   std::vector<uint8_t> pixels(format.FrameBytes());
   for (const auto& frame : frames) {
-    ASSERT_TRUE(reader.Next(pixels.data()));
+    ASSERT_TRUE(NextPixels(reader, pixels));
     EXPECT_EQ(pixels, frame);
   }
-  EXPECT_FALSE(reader.Next(pixels.data()));
-  EXPECT_FALSE(reader.Next(pixels.data()));
+  EXPECT_FALSE(NextPixels(reader, pixels));
+  EXPECT_FALSE(NextPixels(reader, pixels));
 }
 
 // A stream of 8-bit 4:2:0 frames comes out of the writer byte for byte as it went in.
@@ -200,52 +209,50 @@ TEST(Y4mRoundTrip, A420StreamComesBackByteForByte) {
   {
     Y4mWriter writer(out.get(), "out.y4m", reader.Format());
     std::vector<uint8_t> pixels(reader.Format().FrameBytes());
-    while (reader.Next(pixels.data())) writer.Write(pixels.data());
+    while (NextPixels(reader, pixels)) writer.Write(pixels.data());
     writer.Finish();
   }
   std::fflush(out.get());
   EXPECT_EQ(Contents(out.get()), stream);
 }
 
-// The luma the cadence analysis reads as stored is the top byte of every Y word that Next
-// widens, frame after frame, with the same end and the same error for a frame cut short;
-// only 8-bit streams offer it.
-TEST(Y4mReader, LumaAsStoredIsTheTopByteOfTheWidenedY) {
-  std::string stream = "YUV4MPEG2 W5 H6 F30000:1001 It A1:1 C420mpeg2\n";
-  for (int k = 0; k < 3; ++k) {
-    stream += "FRAME\n";
-    for (int i = 0; i < 5 * 6 + 2 * 3 * 3; ++i) stream += static_cast<char>(k * 50 + i * 3);
+// Frames come out as the stream stores them, at any depth, each staying put until the next is
+// asked for while the reading thread fills the other slot; the end and a frame cut short come
+// where they are in the stream.
+TEST(Y4mReader, HandsOutFramesAsStored) {
+  for (const std::string colour : {"420mpeg2", "422p10"}) {
+    SCOPED_TRACE(colour);
+    const size_t bytes = colour == "420mpeg2" ? 5 * 6 + 2 * 3 * 3 : 2 * (5 * 6 + 2 * 3 * 6);
+    std::string stream = "YUV4MPEG2 W5 H6 F30000:1001 It A1:1 C" + colour + "\n";
+    std::vector<std::string> frames;
+    for (size_t k = 0; k < 3; ++k) {
+      std::string frame;
+      // Words of at most 10 bits, whichever byte is the high one.
+      for (size_t i = 0; i < bytes; ++i) frame += static_cast<char>((i * 3 + k) % 4);
+      frames.push_back(frame);
+      stream += "FRAME\n" + frame;
+    }
+    stream += "FRAME\nshort";
+    File f = StreamOf(stream);
+    Y4mReader reader(f.get(), "in.y4m");
+    const uint8_t* before = nullptr;
+    for (const std::string& frame : frames) {
+      const uint8_t* stored = reader.Next();
+      ASSERT_NE(stored, nullptr);
+      EXPECT_EQ(std::string(reinterpret_cast<const char*>(stored), bytes), frame);
+      if (before != nullptr) {
+        EXPECT_NE(stored, before);
+      }
+      before = stored;
+    }
+    try {
+      reader.Next();
+      ADD_FAILURE() << "the frame cut short was handed out";
+    } catch (const CliError& e) {
+      EXPECT_THAT(e.what(), HasSubstr("truncated frame 3"));
+    }
+    EXPECT_EQ(reader.Next(), nullptr);
   }
-  stream += "FRAME\nshort";
-  File widened = StreamOf(stream);
-  File stored = StreamOf(stream);
-  Y4mReader byPixels(widened.get(), "in.y4m");
-  Y4mReader byLuma(stored.get(), "in.y4m");
-  ASSERT_TRUE(byLuma.HasEightBitLuma());
-  std::vector<uint8_t> pixels(byPixels.Format().FrameBytes());
-  std::vector<uint8_t> luma(5 * 6);
-  for (int k = 0; k < 3; ++k) {
-    ASSERT_TRUE(byPixels.Next(pixels.data()));
-    ASSERT_TRUE(byLuma.NextLuma(luma.data()));
-    for (size_t i = 0; i < luma.size(); ++i) EXPECT_EQ(luma[i], pixels[i * 6 + 1]) << k << ' ' << i;
-  }
-  std::string pixelsError, lumaError;
-  try {
-    byPixels.Next(pixels.data());
-  } catch (const CliError& e) {
-    pixelsError = e.what();
-  }
-  try {
-    byLuma.NextLuma(luma.data());
-  } catch (const CliError& e) {
-    lumaError = e.what();
-  }
-  EXPECT_THAT(lumaError, HasSubstr("truncated"));
-  EXPECT_EQ(lumaError, pixelsError);
-  EXPECT_FALSE(byLuma.NextLuma(luma.data()));
-
-  File deep = StreamOf(kHeader + "FRAME\n" + kPlanes);
-  EXPECT_FALSE(Y4mReader(deep.get(), "deep.y4m").HasEightBitLuma());
 }
 
 // A reader left before the end of its stream stops its thread and goes.
@@ -255,7 +262,7 @@ TEST(Y4mReader, LeftBeforeTheEnd) {
   File f = StreamOf(stream);
   Y4mReader reader(f.get(), "clip.y4m");
   std::vector<uint8_t> pixels(reader.Format().FrameBytes());
-  EXPECT_TRUE(reader.Next(pixels.data()));
+  EXPECT_TRUE(NextPixels(reader, pixels));
 }
 
 TEST(Y4mWriter, AFailedWriteIsReported) {
