@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -44,7 +45,10 @@ struct DropWindow {
 
 struct ClipReport {
   int32_t frames = 0;
-  PhaseChoice choice;
+  PhaseChoice choice;  // its field order is the one rendered with, which the phases suit
+  // Set where the user forced the field order: the flag for the order the clip's pictures
+  // show, which the choice's confidence is about.
+  std::optional<bool> clipFieldOrderSwapped;
   std::vector<CadenceBreak> breaks;
   std::vector<KeyPress> keys;  // all of them, in order: frame 0's first
   std::vector<int32_t> dropMarks;

@@ -5,15 +5,28 @@
 
 namespace cli {
 
-analysis::ClipReport FindCadence(FrameSource& source) {
+analysis::ClipReport FindCadence(FrameSource& source, std::optional<bool> forcedFieldOrderSwapped) {
   const StreamFormat& format = source.Format();
   analysis::ClipAnalyzer analyzer;
   // The Y plane comes first in a stored picture.
   while (const uint8_t* stored = source.Next())
     analyzer.AddLuma(stored, format.width, format.height, format.bits);
   if (analyzer.Measures().empty()) throw CliError("the clip has no frames");
-  const analysis::PhaseChoice choice = analysis::ChoosePhases(analyzer.Measures());
-  return analysis::MakeReport(analyzer.Measures(), choice);
+  const analysis::PhaseChoice found = analysis::ChoosePhases(analyzer.Measures());
+  if (!forcedFieldOrderSwapped) return analysis::MakeReport(analyzer.Measures(), found);
+  analysis::ClipReport report;
+  if (*forcedFieldOrderSwapped == found.fieldOrderSwapped) {
+    report = analysis::MakeReport(analyzer.Measures(), found);
+  } else {
+    // The phases that suit the order rendered with, so that what the report says of the
+    // output holds.
+    analysis::PhaseChoice forced = analysis::ChoosePhases(
+        analyzer.Measures(), analysis::SearchStart{.fieldOrderSwapped = *forcedFieldOrderSwapped});
+    forced.fieldOrderConfidence = found.fieldOrderConfidence;
+    report = analysis::MakeReport(analyzer.Measures(), forced);
+  }
+  report.clipFieldOrderSwapped = found.fieldOrderSwapped;
+  return report;
 }
 
 }  // namespace cli

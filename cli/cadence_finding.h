@@ -2,13 +2,21 @@
 // --phases auto, --field-order auto and --analyze stand on.
 #pragma once
 
+#include <optional>
+
 #include "analysis/clip_report.h"
 #include "cli/stream_format.h"
 
 namespace cli {
 
-// Reads every frame of `source` once and measures it; no picture is kept. Throws CliError
-// for a clip without frames.
-analysis::ClipReport FindCadence(FrameSource& source);
+// Reads every frame of `source` once and measures it; no picture is kept. With
+// `forcedFieldOrderSwapped`, the phases are found in that order, whatever the pictures show,
+// and the report says both. Throws CliError for a clip without frames.
+analysis::ClipReport FindCadence(FrameSource& source,
+                                 std::optional<bool> forcedFieldOrderSwapped = std::nullopt);
+
+// A field-order confidence above this says the clip's order plainly: clean film, even through
+// a lossy encoding, scores 0.6 or more; video, stills and noise stay below 0.1.
+inline constexpr double kPlainFieldOrder = 0.3;
 
 }  // namespace cli

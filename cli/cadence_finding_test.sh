@@ -28,6 +28,25 @@ for order in top bottom; do
   ok "first_field=$order comes back as the film, byte for byte"
 done
 
+# The field order: left out, it follows the clip; forced to the clip's own, it changes
+# nothing; forced against the clip, the run goes on as asked with one line of warning, and the
+# report says the order rendered with beside the one the clip shows.
+"$cli" -q -i bottom.y4m -o unset-24.y4m --phases auto --rate 24 2>err.txt
+md5s unset-24.y4m | cmp -s - film.md5 || fail "--phases auto alone: not the film of a bff clip"
+"$cli" -q -i top.y4m -o forced-24.y4m --phases auto --field-order tff 2>err.txt
+md5s forced-24.y4m | cmp -s - film.md5 || fail "--field-order tff on a tff clip: not the film"
+[ ! -s err.txt ] || fail "--field-order tff on a tff clip: $(cat err.txt)"
+"$cli" -q -i top.y4m -o against-24.y4m --phases auto --field-order bff --report against.json \
+  2>err.txt || fail "a forced field order against the clip was refused"
+[ "$(wc -l <err.txt)" -eq 1 ] && grep -q "warning: the clip shows top field first" err.txt ||
+  fail "no one-line warning for a field order against the clip: $(cat err.txt)"
+grep -q '"firstField": "bottom", "forced": true, "clipShows": "top"' against.json ||
+  fail "the report of a forced field order: $(grep fieldOrder against.json)"
+"$cli" -q -i top.y4m --analyze --field-order bff --report - 2>/dev/null | head -n 1 |
+  grep -q "^field order: bottom field first (--field-order bff, as given), the clip shows top" ||
+  fail "the text report of a forced field order"
+ok "the field order: left out it follows the clip, forced against it a warning and a true report"
+
 # Cut after the pulldown, twice, at frames that restart the cadence elsewhere.
 ffmpeg -i film.y4m -vf "telecine=pattern=23:first_field=top,select='not(between(n\,17\,18))*not(eq(n\,51))'" \
   -fps_mode passthrough "${y4m[@]}" cut.y4m

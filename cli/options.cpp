@@ -55,8 +55,9 @@ const std::array kOptions = {
         [](Options& o, const std::string& v) { o.targetRate = ParseCount(v, "target rate"); }},
     OptionEntry{nullptr, "--field-order", nullptr, "tff|bff|auto",
                 "which field comes first in time (top and bottom say the same);\n"
-                "tff sets the field-order flag of the processing record (tff);\n"
-                "auto: the order the clip's pictures show, found first",
+                "tff sets the field-order flag of the processing record; auto: the\n"
+                "order the clip's pictures show, found first; left out: the clip's\n"
+                "order where the cadence is found from it, else tff",
                 [](Options& o, const std::string& v) { o.fieldOrder = ParseFieldOrder(v); }},
     OptionEntry{nullptr, "--phases", nullptr, "FILE|auto",
                 "phases to restore: one raw byte per frame, as in a project;\n"

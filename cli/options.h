@@ -12,8 +12,10 @@
 
 namespace cli {
 
-// Which field comes first in time: forced, or the order the clip's pictures show.
-enum class FieldOrderChoice : uint8_t { kTopFirst, kBottomFirst, kAuto };
+// Which field comes first in time: forced, or the order the clip's pictures show. Left
+// unset, it is the clip's order wherever the cadence is found from the clip, and top field
+// first otherwise.
+enum class FieldOrderChoice : uint8_t { kUnset, kTopFirst, kBottomFirst, kAuto };
 
 // Where the phases come from: the plug-in's default pattern (with any key commands), a stored
 // phase file, or the clip's pictures, found before rendering with drop marks where a save
@@ -25,7 +27,7 @@ struct Options {
   std::string input;   // empty: the built-in sample; "-": standard input
   std::string output;  // empty: no clip is written; "-": standard output
   int32_t targetRate = 24;
-  FieldOrderChoice fieldOrder = FieldOrderChoice::kTopFirst;
+  FieldOrderChoice fieldOrder = FieldOrderChoice::kUnset;
   PhaseSource phases = PhaseSource::kPattern;
   std::string phaseFile;  // with PhaseSource::kFile
   bool analyzeOnly = false;

@@ -47,17 +47,37 @@ void ReportFindings(const Options& o, const analysis::ClipReport& report) {
   if (!o.quiet && o.report != "-") std::fputs(analysis::ReportText(report).c_str(), stderr);
 }
 
+// The user may force an order on purpose (the analysis can be fooled), so the run goes on as
+// asked; but an order the pictures plainly contradict combs every woven frame, which is said.
+void WarnOfForcedFieldOrder(const analysis::ClipReport& found) {
+  if (!found.clipFieldOrderSwapped ||
+      *found.clipFieldOrderSwapped == found.choice.fieldOrderSwapped ||
+      found.choice.fieldOrderConfidence <= kPlainFieldOrder)
+    return;
+  const bool clipTop = *found.clipFieldOrderSwapped;
+  std::fprintf(stderr,
+               "velbrin-cli: warning: the clip shows %s field first (confidence %.2f), which "
+               "--field-order %s contradicts: its woven frames will comb (--field-order %s or "
+               "auto follows the clip)\n",
+               clipTop ? "top" : "bottom", found.choice.fieldOrderConfidence,
+               clipTop ? "bff" : "tff", clipTop ? "tff" : "bff");
+}
+
 // A first pass over the whole clip, before anything is rendered.
 analysis::ClipReport FindFirst(const Options& o) {
   const auto start = std::chrono::steady_clock::now();
+  std::optional<bool> forced;
+  if (o.fieldOrder == FieldOrderChoice::kTopFirst || o.fieldOrder == FieldOrderChoice::kBottomFirst)
+    forced = o.fieldOrder == FieldOrderChoice::kTopFirst;
   analysis::ClipReport found = [&] {
     ClipInput clip(o);
-    return FindCadence(clip.Source());
+    return FindCadence(clip.Source(), forced);
   }();
   if (found.frames > o.maxFrames) {
     throw CliError("the clip has more than " + std::to_string(o.maxFrames) +
                    " frames, the most an edit may hold (raise --max-frames)");
   }
+  WarnOfForcedFieldOrder(found);
   ReportFindings(o, found);
   if (!o.quiet) {
     const double seconds =
@@ -118,6 +138,9 @@ RunPlan PlanRun(const Options& o) {
       break;
     case FieldOrderChoice::kAuto:
       plan.fieldOrderSwapped = plan.found->choice.fieldOrderSwapped;
+      break;
+    case FieldOrderChoice::kUnset:
+      plan.fieldOrderSwapped = plan.found ? plan.found->choice.fieldOrderSwapped : true;
       break;
   }
   return plan;

@@ -73,7 +73,9 @@ const GoodCase kGoodCases[] = {
        o.phases = PhaseSource::kAuto;
        o.fieldOrder = FieldOrderChoice::kAuto;
      }},
-    {"FieldOrderTopAfterBff", {"--field-order", "bff", "--field-order", "top"}, [](Options&) {}},
+    {"FieldOrderTopAfterBff",
+     {"--field-order", "bff", "--field-order", "top"},
+     [](Options& o) { o.fieldOrder = FieldOrderChoice::kTopFirst; }},
     // Words after --key that are no options are further key commands, in order.
     {"KeysRunOn",
      {"--key", "3:Home", "7:Ctrl+Insert,9:del", "--keys", "0:Button"},
