@@ -91,7 +91,8 @@ int32_t DefaultDrop(const std::vector<uint8_t>& phases, int32_t first) {
 // combs, or a repeat). Pictures come first: a lost picture costs a hundred marks, a repeat
 // thirty, a combed frame that stays twenty, since velbrin-cli sets the marks by itself and a
 // user who marks by hand does so once, while a loss stays in every save.
-void PlanDrops(const Pictures& pictures, const std::vector<uint8_t>& phases, ClipReport& report) {
+void PlanDrops(const Pictures& pictures, const std::vector<uint8_t>& phases,
+               const PlanStretch& stretch, ClipReport& report) {
   const int32_t n = report.frames;
   const auto at = [](int32_t f) { return static_cast<size_t>(f); };
   std::vector<bool> combs(at(n));
@@ -110,9 +111,14 @@ void PlanDrops(const Pictures& pictures, const std::vector<uint8_t>& phases, Cli
   constexpr int32_t kNone = -1;  // the window's drop lies past the clip's end
   constexpr double kLoss = 100, kRepeat = 30, kCombed = 20, kMark = 1;
   const int32_t windows = (n + 4) / 5;
-  // Each window's possible drops: first the default, then every other frame, by a mark.
+  // Each window's possible drops: first the default, then every other frame, by a mark; a
+  // decided window's drop alone.
   std::vector<std::vector<int32_t>> choices(at(windows));
   for (int32_t w = 0; w < windows; ++w) {
+    if (at(w) < stretch.decidedDrops.size()) {
+      choices[at(w)].push_back(stretch.decidedDrops[at(w)]);
+      continue;
+    }
     const int32_t byDefault = DefaultDrop(phases, 5 * w);
     choices[at(w)].push_back(byDefault < n ? byDefault : kNone);
     for (int32_t f = 5 * w; f < std::min(5 * w + 5, n); ++f)
@@ -122,8 +128,9 @@ void PlanDrops(const Pictures& pictures, const std::vector<uint8_t>& phases, Cli
   const auto loss = [&](int32_t a, int32_t b, int32_t c) {
     if (b == kNone || combs[at(b)]) return 0.0;
     const auto kept = [&](int32_t f) { return f >= 0 && f < n && f != a && f != b && f != c; };
-    const bool shown =
-        (repeats[at(b)] && kept(b - 1)) || (b + 1 < n && repeats[at(b + 1)] && kept(b + 1));
+    const bool shown = (repeats[at(b)] && kept(b - 1)) ||
+                       (b + 1 < n && repeats[at(b + 1)] && kept(b + 1)) ||
+                       (b + 1 == n && stretch.goesOn);
     return shown ? 0.0 : kLoss;
   };
   // Pictures written twice by the pairs of frames that end in window w.
@@ -196,6 +203,7 @@ void PlanDrops(const Pictures& pictures, const std::vector<uint8_t>& phases, Cli
     window.marked = picked[at(w)] > 0;
     window.losesPicture = loss(drop(w - 1), drop(w), drop(w + 1)) > 0;
     window.keepsRepeat = twice(w, drop(w - 1), drop(w)) > 0;
+    report.drops.push_back(window.dropped);
     if (window.marked) report.dropMarks.push_back(window.dropped);
     if (window.losesPicture || window.keepsRepeat) report.troubledWindows.push_back(window);
   }
@@ -304,6 +312,11 @@ const char* Bool(bool value) { return value ? "true" : "false"; }
 
 ClipReport MakeReport(std::span<const FrameMeasures> measures, const PhaseChoice& choice,
                       const SearchSettings& settings) {
+  return MakeReport(measures, choice, settings, PlanStretch{});
+}
+
+ClipReport MakeReport(std::span<const FrameMeasures> measures, const PhaseChoice& choice,
+                      const SearchSettings& settings, const PlanStretch& stretch) {
   ClipReport report;
   report.frames = static_cast<int32_t>(measures.size());
   report.choice = choice;
@@ -333,7 +346,7 @@ ClipReport MakeReport(std::span<const FrameMeasures> measures, const PhaseChoice
   }
   if (measures.empty()) return report;
   FindCombed(measures, choice, settings, report);
-  PlanDrops(Pictures(measures, report.choice, settings), choice.phases, report);
+  PlanDrops(Pictures(measures, report.choice, settings), choice.phases, stretch, report);
   ListBreakNeighbours(choice, report);
   return report;
 }

@@ -52,12 +52,24 @@ struct ClipReport {
   std::vector<CadenceBreak> breaks;
   std::vector<KeyPress> keys;  // all of them, in order: frame 0's first
   std::vector<int32_t> dropMarks;
+  std::vector<int32_t> drops;  // per window of five: the frame a save leaves out, -1 for none
   std::vector<DropWindow> troubledWindows;  // windows that lose a picture or keep a repeat
   std::vector<CombedFrame> combed;
 };
 
 ClipReport MakeReport(std::span<const FrameMeasures> measures, const PhaseChoice& choice,
                       const SearchSettings& settings = {});
+
+// A stretch of a longer clip planned on its own, as a clip read once is planned a stretch at a
+// time: the drops of its first windows are decided already, and the clip may go on after its
+// last frame, which a drop there is not planned as the end of.
+struct PlanStretch {
+  std::vector<int32_t> decidedDrops;  // of the stretch's first windows; -1: past the clip's end
+  bool goesOn = false;
+};
+
+ClipReport MakeReport(std::span<const FrameMeasures> measures, const PhaseChoice& choice,
+                      const SearchSettings& settings, const PlanStretch& stretch);
 
 std::string ReportJson(const ClipReport& report);
 std::string ReportText(const ClipReport& report);

@@ -14,7 +14,7 @@ int32_t Next(int32_t phase) { return (phase + 1) % kPhases; }
 
 // Minimum-cost paths over the phases of every frame: forward[n][p] is the cheapest way to
 // reach frame n at phase p, backward[n][p] the cheapest way on from there to the end (not
-// counting frame n itself).
+// counting frame n itself), less the cheapest of the five.
 struct Paths {
   std::vector<Costs> frame;
   std::vector<Costs> forward;
@@ -78,10 +78,13 @@ Paths FindPaths(std::span<const FrameMeasures> measures, const std::vector<Frame
     for (int32_t p = 0; p < kPhases; ++p)
       after[static_cast<size_t>(p)] = paths.backward[f + 1][static_cast<size_t>(p)] +
                                       paths.frame[f + 1][static_cast<size_t>(p)];
+    // Only how the phases compare counts, so the costs on are taken from the cheapest: they
+    // stay small, and a search whose clip ends sooner comes to the very same numbers, bit for
+    // bit, once what lies beyond has stopped mattering.
     const double cheapest = *std::min_element(after.begin(), after.end());
     for (int32_t p = 0; p < kPhases; ++p)
       paths.backward[f][static_cast<size_t>(p)] =
-          std::min(after[static_cast<size_t>(Next(p))], cheapest + settings.breakCost);
+          std::min(after[static_cast<size_t>(Next(p))] - cheapest, settings.breakCost);
   }
   paths.total = *std::min_element(paths.forward[n - 1].begin(), paths.forward[n - 1].end());
   return paths;

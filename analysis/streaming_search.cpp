@@ -79,12 +79,13 @@ void StreamingSearch::Decide(int32_t phasesUpTo, bool atEnd) {
 
   const int32_t windowsEnd = atEnd ? (n + kWindow - 1) / kWindow : phasesUpTo / kWindow;
   if (windowsEnd <= firstWindow) return;
-  // The drop plan over the same frames, with the phases decided and those the search would
-  // give the look-ahead.
+  // The drop plan over the same frames in whole windows, with the phases decided and those the
+  // search would give the look-ahead, going on from the drops decided.
+  const int32_t planEnd = atEnd ? n : dropsFrom + (n - dropsFrom) / kWindow * kWindow;
   PhaseChoice shown;
   shown.fieldOrderSwapped = *fieldOrderSwapped_;
   Append(shown.phases, phases_, dropsFrom, phasesUpTo);
-  Append(shown.phases, choice.phases, phasesUpTo - from, n - from);
+  Append(shown.phases, choice.phases, phasesUpTo - from, planEnd - from);
   for (FrameRun run : choice.runsWithoutCadence) {
     run.first += from - dropsFrom;
     if (run.first < 0) {
@@ -93,16 +94,26 @@ void StreamingSearch::Decide(int32_t phasesUpTo, bool atEnd) {
     }
     if (run.count > 0) shown.runsWithoutCadence.push_back(run);
   }
+  PlanStretch stretch;
+  stretch.goesOn = !atEnd;
+  const auto toStretch = [&](int32_t frame) { return frame < 0 ? frame : frame - dropsFrom; };
+  for (int32_t w = dropsFrom / kWindow; w < firstWindow; ++w)
+    stretch.decidedDrops.push_back(toStretch(drops_[static_cast<size_t>(w)]));
   const ClipReport plan =
-      MakeReport(std::span(measures_).subspan(static_cast<size_t>(dropsFrom)), shown, settings_);
+      MakeReport(std::span(measures_).subspan(static_cast<size_t>(dropsFrom),
+                                              static_cast<size_t>(planEnd - dropsFrom)),
+                 shown, settings_, stretch);
+  const auto toClip = [&](int32_t frame) { return frame < 0 ? frame : frame + dropsFrom; };
+  for (int32_t w = firstWindow; w < windowsEnd; ++w)
+    drops_.push_back(toClip(plan.drops[static_cast<size_t>(w - dropsFrom / kWindow)]));
   const auto inDecidedWindow = [&](int32_t frame) {
     return frame / kWindow >= firstWindow && frame / kWindow < windowsEnd;
   };
   for (int32_t mark : plan.dropMarks)
-    if (inDecidedWindow(mark + dropsFrom)) dropMarks_.push_back(mark + dropsFrom);
+    if (inDecidedWindow(toClip(mark))) dropMarks_.push_back(toClip(mark));
   for (DropWindow window : plan.troubledWindows) {
-    window.first += dropsFrom;
-    if (window.dropped >= 0) window.dropped += dropsFrom;
+    window.first = toClip(window.first);
+    window.dropped = toClip(window.dropped);
     if (inDecidedWindow(window.first)) troubledWindows_.push_back(window);
   }
   decidedWindows_ = windowsEnd;
@@ -126,6 +137,7 @@ ClipReport StreamingSearch::Report() const {
   }
   ClipReport report = MakeReport(measures_, choice, settings_);
   report.dropMarks = dropMarks_;
+  report.drops = drops_;
   report.troubledWindows = troubledWindows_;
   return report;
 }

@@ -70,6 +70,7 @@ class StreamingSearch {
   std::vector<int32_t> breaks_;
   std::vector<int32_t> closeCalls_;
   int32_t decidedWindows_ = 0;
+  std::vector<int32_t> drops_;  // per decided window
   std::vector<int32_t> dropMarks_;
   std::vector<DropWindow> troubledWindows_;
   bool finished_ = false;

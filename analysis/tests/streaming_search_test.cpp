@@ -44,6 +44,18 @@ Clip FramesRemoved() {
   return clip;
 }
 
+// A long scene with a frame taken out every 37: the drop plan shifts drops along chains of
+// marks, which an end of the look-ahead taken for the clip's end would start where the clip
+// needs none.
+Clip ManyFramesRemoved() {
+  Clip clip = Film(0, 700, 2);
+  for (int32_t f = 680; f > 0; f -= 37) {
+    clip.frames.erase(clip.frames.begin() + f);
+    clip.fields.erase(clip.fields.begin() + f);
+  }
+  return clip;
+}
+
 // Streams the measures through a search with `lookAhead`, checking as it goes that nothing
 // is decided later than the look-ahead allows or taken back.
 StreamingSearch Stream(const std::vector<FrameMeasures>& measures, int32_t lookAhead) {
@@ -89,6 +101,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(StreamCase{"clean", [] { return Film(0, 96, 3); }}, StreamCase{"cuts", Cuts},
                       StreamCase{"video_and_still", VideoAndStill},
                       StreamCase{"frames_removed", FramesRemoved},
+                      StreamCase{"many_frames_removed", ManyFramesRemoved},
                       StreamCase{"shorter_than_the_look_ahead", [] { return Film(0, 23, 2); }}),
     [](const ::testing::TestParamInfo<StreamCase>& c) { return c.param.name; });
 
