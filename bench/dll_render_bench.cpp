@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -105,49 +106,74 @@ class FrameRing {
 
 // ---------------------------------------------------------------------------------------
 // The editor's side: answers at once, the frame status from one word, counted when asked to.
-const FrameRing* ring = nullptr;
-
-class BenchAnswers final : public editor_double::EditorAnswers {
- public:
-  int32_t CurrentFrame(uint32_t) override { return 0; }
-  int32_t FrameCount(uint32_t) override { return kMaxFrames; }
-  void FrameStatus(uint32_t, int32_t, FrameStatusRecord* status) override {
-    if (counting) ++statusCalls;
-    status->flags = statusFlags;
-  }
-  void SystemInfo(uint32_t, SystemInfoRecord* info) override { info->maxFrames = kMaxFrames; }
-  const uint8_t* SourceImage(uint32_t, int32_t frame, int32_t offset) override {
-    return ring->Source(static_cast<int64_t>(frame) + offset);
-  }
-
+// Every edit handle the bench hands the plug-in leads here.
+struct BenchEditor {
+  const FrameRing* ring = nullptr;
   uint32_t statusFlags = 0;
   bool counting = false;
   int64_t statusCalls = 0;
 };
 
-BenchAnswers answers;
-editor_double::LoadedPlugin loaded;
-FilterTable& filter = loaded.record;  // the editor's copy, handed to every callback
+BenchEditor& EditorOf(editor_abi::EditHandle edit) { return *static_cast<BenchEditor*>(edit); }
+
+int32_t VELBRIN_CDECL CurrentFrameService(editor_abi::EditHandle) { return 0; }
+int32_t VELBRIN_CDECL FrameCountService(editor_abi::EditHandle) { return kMaxFrames; }
+int32_t VELBRIN_CDECL FrameStatusService(editor_abi::EditHandle edit, int32_t,
+                                         FrameStatusRecord* status) {
+  BenchEditor& asked = EditorOf(edit);
+  if (asked.counting) ++asked.statusCalls;
+  status->flags = asked.statusFlags;
+  return 1;
+}
+int32_t VELBRIN_CDECL SystemInfoService(editor_abi::EditHandle, SystemInfoRecord* info) {
+  info->maxFrames = kMaxFrames;
+  return 1;
+}
+const uint8_t* VELBRIN_CDECL SourceImageService(editor_abi::EditHandle edit, int32_t frame,
+                                                int32_t offset) {
+  return EditorOf(edit).ring->Source(static_cast<int64_t>(frame) + offset);
+}
+
+const editor_abi::HostServiceTable services = [] {
+  editor_abi::HostServiceTable table{};
+  table.fetchCurrentFrame = CurrentFrameService;
+  table.fetchFrameCount = FrameCountService;
+  table.fetchFrameStatus = FrameStatusService;
+  table.fetchSystemInfo = SystemInfoService;
+  table.fetchSourceImage = SourceImageService;
+  return table;
+}();
+
+BenchEditor editor;
+std::unique_ptr<editor_double::LoadedPlugin> loaded;
+FilterTable filter{};  // the editor's copy, handed to every callback
 
 bool LoadPlugin() {
   char path[MAX_PATH];
   const DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);
   std::string file(path, length);
   file = file.substr(0, file.find_last_of("\\/") + 1) + "Velbrin.qvf";
-  if (!editor_double::LoadPlugin(file, answers, "dll_render_bench", &loaded)) return false;
+  std::string error;
+  loaded = editor_double::LoadedPlugin::Load(file, &error);
+  if (loaded == nullptr) {
+    std::fprintf(stderr, "dll_render_bench: %s\n", error.c_str());
+    return false;
+  }
+  filter = loaded->Table();
+  filter.hostServices = &services;
   return filter.startup(&filter) == 1;
 }
 
 // Every frame of the table gets the same phase: 0 weaves, 2 passes the frame through.
 void SetEveryPhase(uint8_t phase) {
   const std::vector<uint8_t> block(kMaxFrames, phase);
-  filter.restoreProjectData(&filter, nullptr, block.data(), kMaxFrames);
+  filter.restoreProjectData(&filter, &editor, block.data(), kMaxFrames);
 }
 
 void SetDefaultPhases() {
   std::vector<uint8_t> block(kMaxFrames);
   for (int32_t i = 0; i < kMaxFrames; ++i) block[static_cast<size_t>(i)] = uint8_t(i % 5);
-  filter.restoreProjectData(&filter, nullptr, block.data(), kMaxFrames);
+  filter.restoreProjectData(&filter, &editor, block.data(), kMaxFrames);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -158,8 +184,9 @@ struct Figures {
 };
 
 Figures TimeRendering(Work work, const Shape& shape) {
-  const auto frames = static_cast<int32_t>(ring->Frames());
+  const auto frames = static_cast<int32_t>(editor.ring->Frames());
   ProcessingRecord record{};
+  record.edit = &editor;
   record.flags = work == Work::kWeaveSwapped ? editor_abi::kFieldOrderSwapped : 0;
   record.width = shape.width;
   record.height = shape.height;
@@ -177,7 +204,7 @@ Figures TimeRendering(Work work, const Shape& shape) {
   for (int64_t round = -1; buildTime < kSecondsPerCase || round < 2; ++round) {
     const double start = Now();
     for (int k = 0; k < kBlock; ++k) {
-      record.output = ring->Output(frame);
+      record.output = editor.ring->Output(frame);
       record.frame = frame;
       filter.render(&filter, &record);
       frame = frame + 1 < frames ? frame + 1 : (frames > 1 ? 1 : 0);
@@ -188,7 +215,8 @@ Figures TimeRendering(Work work, const Shape& shape) {
       if (!bench::CopyRuns(kCopies[c])) continue;
       const double copyStart = Now();
       for (int k = 0; k < kBlock; ++k, ++copied) {
-        bench::CopyWith(kCopies[c], ring->Output(copied), ring->Source(copied), pictureBytes);
+        bench::CopyWith(kCopies[c], editor.ring->Output(copied), editor.ring->Source(copied),
+                        pictureBytes);
       }
       copies[c] = Now() - copyStart;
     }
@@ -220,7 +248,7 @@ void RunRendering(const std::string& filterText) {
         }
         if (!any) continue;
         const FrameRing frames(shape);
-        ring = &frames;
+        editor.ring = &frames;
         for (Work work : {Work::kWeave, Work::kWeaveSwapped, Work::kPassThrough}) {
           const std::string name = std::string(WorkName(work)) + "/" + shape.Key();
           if (name.find(filterText) == std::string::npos) continue;
@@ -238,7 +266,7 @@ void RunRendering(const std::string& filterText) {
               CopyName(f.fastest), f.fps / f.limitFps);
           std::fflush(stdout);
         }
-        ring = nullptr;
+        editor.ring = nullptr;
       }
     }
   }
@@ -265,20 +293,20 @@ void RunSaveDecisions(const std::string& filterText) {
     const std::string name =
         "save/rate:" + std::to_string(c.rate) + (c.marks ? "/marks:all" : "/marks:none");
     if (name.find(filterText) == std::string::npos) continue;
-    answers.statusFlags = c.marks;
+    editor.statusFlags = c.marks;
 
-    answers.counting = true;
-    answers.statusCalls = 0;
-    for (int32_t i = 0; i < kRange; ++i) filter.keepFrameForSave(&filter, nullptr, i, i, c.rate);
-    const double queries = static_cast<double>(answers.statusCalls) / kRange;
-    answers.counting = false;
+    editor.counting = true;
+    editor.statusCalls = 0;
+    for (int32_t i = 0; i < kRange; ++i) filter.keepFrameForSave(&filter, &editor, i, i, c.rate);
+    const double queries = static_cast<double>(editor.statusCalls) / kRange;
+    editor.counting = false;
 
     std::vector<double> nanoseconds;
     int32_t kept = 0;
     for (int r = 0; r < kRepetitions; ++r) {
       const double start = Now();
       for (int32_t i = 0, f = 0; i < kCalls; ++i, f = f + 1 < kRange ? f + 1 : 0) {
-        kept += filter.keepFrameForSave(&filter, nullptr, f, f, c.rate);
+        kept += filter.keepFrameForSave(&filter, &editor, f, f, c.rate);
       }
       nanoseconds.push_back((Now() - start) * 1e9 / kCalls);
     }

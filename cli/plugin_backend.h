@@ -1,6 +1,6 @@
-// The plug-in as the editor drives it, whichever way it is reached: the Windows build loads
-// the DLL by path and calls it through its filter table; the native build links the cadence
-// logic and calls it as the DLL's callbacks do. The run in between is the same, so the two
+// The plug-in as the editor drives it, whichever way it is reached: through its filter table,
+// which the Windows build has from the DLL loaded by path and the native build from the
+// filter table linked in (cli/plugin_module.h). The run in between is the same, so the two
 // give the same clip and the same stored phases.
 #pragma once
 
@@ -34,8 +34,9 @@ class PluginBackend {
   virtual bool KeepForSave(int32_t saveIndex, int32_t frame, int32_t targetRate) = 0;
 };
 
-// The back-end this build was made with, answering from `edit`. Throws CliError when the
-// options do not suit it (a plug-in is named or missing) or the plug-in cannot be loaded.
+// The plug-in of this build, its services answering from `edit`. Throws CliError when the
+// options do not suit this build (a plug-in is named or missing), the plug-in cannot be
+// loaded or its filter table lacks a callback.
 std::unique_ptr<PluginBackend> OpenPlugin(const Options& options, Edit& edit);
 
 // The first line of the usage text: how this build is called.

@@ -11,43 +11,18 @@
 namespace editor_double {
 namespace {
 
-EditorAnswers* answering = nullptr;
-
-uint32_t EditOf(editor_abi::EditHandle edit) {
-  return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(edit));
+std::string LoadFailure(DWORD code) {
+  switch (code) {
+    case ERROR_BAD_EXE_FORMAT:
+      return "not a 32-bit Windows DLL";
+    case ERROR_MOD_NOT_FOUND:
+      return "it is not a DLL, or a DLL it needs is missing";
+    case ERROR_DLL_INIT_FAILED:
+      return "its start-up code failed";
+    default:
+      return "Windows error " + std::to_string(code);
+  }
 }
-
-int32_t VELBRIN_CDECL CurrentFrameService(editor_abi::EditHandle edit) {
-  return answering->CurrentFrame(EditOf(edit));
-}
-int32_t VELBRIN_CDECL FrameCountService(editor_abi::EditHandle edit) {
-  return answering->FrameCount(EditOf(edit));
-}
-int32_t VELBRIN_CDECL FrameStatusService(editor_abi::EditHandle edit, int32_t frame,
-                                         editor_abi::FrameStatusRecord* status) {
-  answering->FrameStatus(EditOf(edit), frame, status);
-  return 1;
-}
-int32_t VELBRIN_CDECL SystemInfoService(editor_abi::EditHandle edit,
-                                        editor_abi::SystemInfoRecord* info) {
-  answering->SystemInfo(EditOf(edit), info);
-  return 1;
-}
-const uint8_t* VELBRIN_CDECL SourceImageService(editor_abi::EditHandle edit, int32_t frame,
-                                                int32_t offset) {
-  return answering->SourceImage(EditOf(edit), frame, offset);
-}
-
-editor_abi::HostServiceTable MakeServices() {
-  editor_abi::HostServiceTable services{};
-  services.fetchCurrentFrame = CurrentFrameService;
-  services.fetchFrameCount = FrameCountService;
-  services.fetchFrameStatus = FrameStatusService;
-  services.fetchSystemInfo = SystemInfoService;
-  services.fetchSourceImage = SourceImageService;
-  return services;
-}
-const editor_abi::HostServiceTable services = MakeServices();
 
 }  // namespace
 
@@ -55,27 +30,43 @@ editor_abi::EditHandle HandleOf(uint32_t edit) {
   return reinterpret_cast<editor_abi::EditHandle>(static_cast<uintptr_t>(edit));
 }
 
-bool LoadPlugin(const std::string& path, EditorAnswers& answers, const char* program,
-                LoadedPlugin* loaded) {
-  const HMODULE module = LoadLibraryA(path.c_str());
-  if (module == nullptr) {
-    std::fprintf(stderr, "%s: cannot load %s (error %lu)\n", program, path.c_str(),
-                 static_cast<unsigned long>(GetLastError()));
-    return false;
-  }
-  const auto get = reinterpret_cast<editor_abi::GetFilterTableProc>(
-      reinterpret_cast<void*>(GetProcAddress(module, "GetFilterTable")));
-  const editor_abi::FilterTable* table = get != nullptr ? get() : nullptr;
-  if (table == nullptr) {
-    std::fprintf(stderr, "%s: %s has no filter table\n", program, path.c_str());
-    FreeLibrary(module);
-    return false;
-  }
-  answering = &answers;
-  loaded->plugin = *table;
-  loaded->record = loaded->plugin;
-  loaded->record.hostServices = &services;
-  return true;
+uint32_t EditOf(editor_abi::EditHandle edit) {
+  return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(edit));
 }
+
+std::unique_ptr<LoadedPlugin> LoadedPlugin::Load(const std::string& path, std::string* error) {
+  std::FILE* probe = std::fopen(path.c_str(), "rb");
+  if (probe == nullptr) {
+    *error = "cannot open plug-in " + path + ": no such file";
+    return nullptr;
+  }
+  std::fclose(probe);
+  // A plug-in that cannot be loaded is reported here, not in a box that waits for a click.
+  const UINT oldMode = SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
+  const HMODULE module = LoadLibraryA(path.c_str());
+  const DWORD code = GetLastError();
+  SetErrorMode(oldMode);
+  if (module == nullptr) {
+    *error = "cannot load plug-in " + path + ": " + LoadFailure(code);
+    return nullptr;
+  }
+  // The export's type is known from the filter ABI; Win32 hands it out untyped.
+  const auto getTable = reinterpret_cast<editor_abi::GetFilterTableProc>(
+      reinterpret_cast<void*>(GetProcAddress(module, "GetFilterTable")));
+  if (getTable == nullptr) {
+    FreeLibrary(module);
+    *error = "plug-in " + path + " has no GetFilterTable export: not a filter plug-in";
+    return nullptr;
+  }
+  const editor_abi::FilterTable* table = getTable();
+  if (table == nullptr) {
+    FreeLibrary(module);
+    *error = "plug-in " + path + ": GetFilterTable returned no table";
+    return nullptr;
+  }
+  return std::unique_ptr<LoadedPlugin>(new LoadedPlugin(module, *table));
+}
+
+LoadedPlugin::~LoadedPlugin() { FreeLibrary(static_cast<HMODULE>(module_)); }
 
 }  // namespace editor_double

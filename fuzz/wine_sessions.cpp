@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <string>
 
 #include "abi/editor_abi.h"
 #include "editor_double/loaded_plugin.h"
@@ -40,23 +41,30 @@ LONG CALLBACK OnFault(EXCEPTION_POINTERS* info) {
   ExitProcess(2);
 }
 
+using editor_double::EditOf;
 using editor_double::HandleOf;
 
-// The editor's answers come from the session's plain state, recorded as they are asked.
-class SessionAnswers final : public editor_double::EditorAnswers {
- public:
-  int32_t CurrentFrame(uint32_t edit) override { return FetchCurrentFrame(edit); }
-  int32_t FrameCount(uint32_t edit) override { return FetchFrameCount(edit); }
-  void FrameStatus(uint32_t edit, int32_t frame, editor_abi::FrameStatusRecord* status) override {
-    FetchFrameStatus(edit, frame, reinterpret_cast<uint8_t*>(status));
-  }
-  void SystemInfo(uint32_t edit, editor_abi::SystemInfoRecord* info) override {
-    FetchSystemInfo(edit, reinterpret_cast<uint8_t*>(info));
-  }
-  const uint8_t* SourceImage(uint32_t edit, int32_t frame, int32_t offset) override {
-    return FetchSourceImage(edit, frame, offset);
-  }
-};
+// The editor's services answer from the fake editor's plain state, recorded as they are asked.
+int32_t VELBRIN_CDECL CurrentFrameService(editor_abi::EditHandle edit) {
+  return FetchCurrentFrame(EditOf(edit));
+}
+int32_t VELBRIN_CDECL FrameCountService(editor_abi::EditHandle edit) {
+  return FetchFrameCount(EditOf(edit));
+}
+int32_t VELBRIN_CDECL FrameStatusService(editor_abi::EditHandle edit, int32_t frame,
+                                         editor_abi::FrameStatusRecord* status) {
+  FetchFrameStatus(EditOf(edit), frame, reinterpret_cast<uint8_t*>(status));
+  return 1;
+}
+int32_t VELBRIN_CDECL SystemInfoService(editor_abi::EditHandle edit,
+                                        editor_abi::SystemInfoRecord* info) {
+  FetchSystemInfo(EditOf(edit), reinterpret_cast<uint8_t*>(info));
+  return 1;
+}
+const uint8_t* VELBRIN_CDECL SourceImageService(editor_abi::EditHandle edit, int32_t frame,
+                                                int32_t offset) {
+  return FetchSourceImage(EditOf(edit), frame, offset);
+}
 
 class GuardedMemory final : public EditorMemory {
  public:
@@ -76,8 +84,14 @@ class GuardedMemory final : public EditorMemory {
 
 class WineBackend final : public Backend {
  public:
-  explicit WineBackend(const editor_double::LoadedPlugin& loaded)
-      : plugin_(loaded.plugin), record_(loaded.record) {}
+  explicit WineBackend(const editor_abi::FilterTable& plugin) : plugin_(plugin), record_(plugin) {
+    services_.fetchCurrentFrame = CurrentFrameService;
+    services_.fetchFrameCount = FrameCountService;
+    services_.fetchFrameStatus = FrameStatusService;
+    services_.fetchSystemInfo = SystemInfoService;
+    services_.fetchSourceImage = SourceImageService;
+    record_.hostServices = &services_;
+  }
 
   std::unique_ptr<EditorMemory> Allocate(const char* /*name*/, size_t size, uint8_t fill) override {
     return std::make_unique<GuardedMemory>(size, fill);
@@ -123,8 +137,9 @@ class WineBackend final : public Backend {
   std::string TakeProblems() override { return {}; }
 
  private:
-  const editor_abi::FilterTable plugin_;  // the plug-in's table, for its callbacks
-  editor_abi::FilterTable record_;        // the editor's copy, with its services filled in
+  const editor_abi::FilterTable& plugin_;  // the plug-in's table, for its callbacks
+  editor_abi::FilterTable record_;         // the editor's copy, with its services filled in
+  editor_abi::HostServiceTable services_{};
 };
 
 }  // namespace
@@ -134,9 +149,12 @@ int main(int argc, char** argv) {
   sessions::Options options;
   if (!sessions::ParseOptions(argc, argv, "wine_sessions", options)) return 64;
   AddVectoredExceptionHandler(1, sessions::OnFault);
-  sessions::SessionAnswers answers;
-  editor_double::LoadedPlugin loaded;
-  if (!editor_double::LoadPlugin(options.plugin, answers, "wine_sessions", &loaded)) return 3;
-  sessions::WineBackend backend(loaded);
+  std::string error;
+  const auto loaded = editor_double::LoadedPlugin::Load(options.plugin, &error);
+  if (loaded == nullptr) {
+    std::fprintf(stderr, "wine_sessions: %s\n", error.c_str());
+    return 3;
+  }
+  sessions::WineBackend backend(loaded->Table());
   return sessions::RunSessions(backend, options, "wine_sessions");
 }

@@ -1,13 +1,10 @@
-#define WIN32_LEAN_AND_MEAN
-#define NOMINMAX
 #include "host/callbacks.h"
-
-#include <windows.h>
 
 #include "abi/editor_abi.h"
 #include "cadence/edit_session.h"
 #include "cadence/frame_image.h"
 #include "cadence/save_selection.h"
+#include "host/system_calls.h"
 
 namespace host {
 
@@ -100,7 +97,7 @@ int32_t VELBRIN_CDECL AppendTitleStatus(editor_abi::FilterTable* /*filter*/,
                                         char* title) {
   int32_t phase = 0;
   if (!session.TitlePhase(frame, &phase)) return 1;
-  wsprintfA(title + lstrlenA(title), kTitleSuffix, static_cast<int>(phase));
+  AppendToTitle(title, kTitleSuffix, static_cast<int>(phase));
   return 1;
 }
 

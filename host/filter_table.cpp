@@ -1,3 +1,5 @@
+#include "host/filter_table.h"
+
 #include "abi/editor_abi.h"
 #include "host/callbacks.h"
 

@@ -1,16 +1,12 @@
-#define WIN32_LEAN_AND_MEAN
-#define NOMINMAX
-#include <windows.h>
-
 #include "abi/editor_abi.h"
 #include "host/callbacks.h"
+#include "host/system_calls.h"
 
 namespace host {
 
 int32_t EditorInput::CurrentFrame() { return filter_.hostServices->fetchCurrentFrame(edit_); }
 
-// The top bit of the key state says the key is down.
-bool EditorInput::CtrlHeld() { return GetKeyState(VK_CONTROL) < 0; }
+bool EditorInput::CtrlHeld() { return host::CtrlHeld(); }
 
 int32_t EditorInput::FrameCount() { return filter_.hostServices->fetchFrameCount(edit_); }
 
