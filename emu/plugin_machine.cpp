@@ -147,6 +147,7 @@ struct Machine {
   std::vector<Interval> intervals;  // sorted; every mapped byte lies in one
   size_t lastHit = 0;
   bool ctrlHeld = false;
+  Processor processor = Processor::kPlain;
 
   // The call under way.
   std::string callback = "load";
@@ -450,6 +451,50 @@ void OnCode(uc_engine* uc, uint64_t address, uint32_t /*size*/, void* user) {
   uc_emu_stop(uc);
 }
 
+// What the emulator's own processor answers to cpuid leaf 7, subleaf 0: eax, ebx, ecx, edx.
+// Asked once, of an emulator of its own, so that a machine changes one bit of it and no more.
+struct CpuidAnswer {
+  uint32_t words[4] = {};
+};
+
+const CpuidAnswer& EmulatorLeaf7() {
+  static const CpuidAnswer answer = [] {
+    CpuidAnswer a;
+    uc_engine* uc = nullptr;
+    if (uc_open(UC_ARCH_X86, UC_MODE_32, &uc) != UC_ERR_OK) return a;
+    constexpr uint64_t kCode = 0x1000;
+    const uint8_t cpuid[] = {0x0F, 0xA2};
+    uint32_t leaf = 7;
+    uint32_t subleaf = 0;
+    if (uc_mem_map(uc, kCode, kPage, UC_PROT_READ | UC_PROT_EXEC) == UC_ERR_OK &&
+        uc_mem_write(uc, kCode, cpuid, sizeof cpuid) == UC_ERR_OK &&
+        uc_reg_write(uc, UC_X86_REG_EAX, &leaf) == UC_ERR_OK &&
+        uc_reg_write(uc, UC_X86_REG_ECX, &subleaf) == UC_ERR_OK &&
+        uc_emu_start(uc, kCode, kCode + sizeof cpuid, 0, 0) == UC_ERR_OK) {
+      const uc_x86_reg regs[] = {UC_X86_REG_EAX, UC_X86_REG_EBX, UC_X86_REG_ECX, UC_X86_REG_EDX};
+      for (int i = 0; i < 4; ++i) uc_reg_read(uc, regs[i], &a.words[i]);
+    }
+    uc_close(uc);
+    return a;
+  }();
+  return answer;
+}
+
+constexpr uint32_t kErms = 1u << 9;  // leaf 7, EBX: fast string moves
+
+// Leaf 7 as the chosen processor answers it; every other leaf as the emulator does.
+int OnCpuid(uc_engine* /*uc*/, void* user) {
+  State& state = *static_cast<State*>(user);
+  if (state.Reg(UC_X86_REG_EAX) != 7 || state.Reg(UC_X86_REG_ECX) != 0) return 0;
+  const CpuidAnswer& own = EmulatorLeaf7();
+  const bool fast = state.processor == Processor::kFastStrings;
+  state.SetReg(UC_X86_REG_EAX, own.words[0]);
+  state.SetReg(UC_X86_REG_EBX, fast ? own.words[1] | kErms : own.words[1] & ~kErms);
+  state.SetReg(UC_X86_REG_ECX, own.words[2]);
+  state.SetReg(UC_X86_REG_EDX, own.words[3]);
+  return 1;
+}
+
 void OnInterrupt(uc_engine* uc, uint32_t vector, void* user) {
   State& state = *static_cast<State*>(user);
   const uint32_t eip = state.Reg(UC_X86_REG_EIP);
@@ -564,6 +609,13 @@ bool machine::Machine::Start(std::string& error) {
     error = "cannot hook the emulator";
     return false;
   }
+  uc_hook cpuidHook;
+  if (uc_hook_add(uc, &cpuidHook, UC_HOOK_INSN, reinterpret_cast<void*>(OnCpuid), this, 1, 0,
+                  UC_X86_INS_CPUID) != UC_ERR_OK) {
+    error = "cannot hook the emulator's cpuid";
+    return false;
+  }
+  hooks.push_back(cpuidHook);
 
   stack = static_cast<uint8_t*>(AllocateLow(kStackBytes));
   stubs = static_cast<uint8_t*>(AllocateLow(kPage));
@@ -859,7 +911,8 @@ uint32_t machine::Machine::Run(const std::string& name, uint32_t address, const 
 PluginMachine::PluginMachine() : state_(std::make_unique<State>()) {}
 PluginMachine::~PluginMachine() = default;
 
-std::unique_ptr<PluginMachine> PluginMachine::Load(const std::string& path, std::string& error) {
+std::unique_ptr<PluginMachine> PluginMachine::Load(const std::string& path, std::string& error,
+                                                   Processor processor) {
   std::ifstream in(path, std::ios::binary);
   if (!in) {
     error = "cannot open " + path;
@@ -875,6 +928,7 @@ std::unique_ptr<PluginMachine> PluginMachine::Load(const std::string& path, std:
     error = path + ": " + error;
     return nullptr;
   }
+  s.processor = processor;
   if (!s.Start(error)) return nullptr;
   s.image = static_cast<uint8_t*>(AllocateLow(s.pe.imageSize));
   if (s.image == nullptr) {

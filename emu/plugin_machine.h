@@ -53,11 +53,18 @@ struct CallFailure {
   std::string what;
 };
 
+// The processors a machine offers. The emulator's own announces no fast string moves; the
+// other is the same processor announcing them (ERMS: leaf 7 of cpuid, EBX bit 9), so that code
+// which picks `rep movsb` by that flag takes that path here too. Chosen when the module is
+// loaded, since the plug-in asks once and keeps the answer.
+enum class Processor { kPlain, kFastStrings };
+
 class PluginMachine {
  public:
   // Maps the module, applies its base relocations, binds its imports (any import beyond the
   // five it is allowed is a load error naming it) and runs its entry point for process attach.
-  static std::unique_ptr<PluginMachine> Load(const std::string& path, std::string& error);
+  static std::unique_ptr<PluginMachine> Load(const std::string& path, std::string& error,
+                                             Processor processor = Processor::kPlain);
   ~PluginMachine();
   PluginMachine(const PluginMachine&) = delete;
   PluginMachine& operator=(const PluginMachine&) = delete;

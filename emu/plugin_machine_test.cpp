@@ -309,6 +309,29 @@ TEST_F(PluginCallbacks, ASystemFunctionReadingPastTheTitleCountsAgainstTheCallba
   EXPECT_LT(violations[0].instruction, machine_->ImageSize()) << "the call site of lstrlenA";
 }
 
+// Leaf 7 of cpuid as each processor answers it: fast string moves announced on the one chosen
+// for them and on no other, and nothing else of the answer changed.
+TEST(PluginMachineProcessor, AnnouncesFastStringMovesOnlyWhenChosen) {
+  // push ebx; mov eax, 7; xor ecx, ecx; cpuid; mov eax, ebx; pop ebx; ret
+  const uint8_t code[] = {0x53, 0xB8, 7, 0, 0, 0, 0x31, 0xC9, 0x0F, 0xA2, 0x89, 0xD8, 0x5B, 0xC3};
+  constexpr uint32_t kErms = 1u << 9;
+  uint32_t leaf7[2] = {};
+  for (const Processor processor : {Processor::kPlain, Processor::kFastStrings}) {
+    std::string error;
+    const auto machine = PluginMachine::Load(VELBRIN_QVF_PATH, error, processor);
+    ASSERT_NE(machine, nullptr) << error;
+    LowPages page(kPage);
+    std::memcpy(page.data(), code, sizeof code);
+    machine->AddRegion(
+        "snippet", page.data(), kPage,
+        {{page.address(), page.address() + kPage, static_cast<uint8_t>(kRead | kExecute)}});
+    leaf7[processor == Processor::kFastStrings] = machine->Call("cpuid", page.address(), {});
+    EXPECT_EQ(Describe(*machine), "");
+  }
+  EXPECT_EQ(leaf7[0] & kErms, 0u);
+  EXPECT_EQ(leaf7[1], leaf7[0] | kErms);
+}
+
 // A few instructions of the test's own, called as a callback with two arguments.
 struct Snippet {
   const char* name;

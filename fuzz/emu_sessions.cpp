@@ -226,11 +226,17 @@ class EmulatorBackend final : public Backend {
 }  // namespace
 }  // namespace sessions
 
+// emu_sessions Velbrin.qvf [sessions] [first-seed] [steps] [--processor=fast-strings]
 int main(int argc, char** argv) {
+  emu::Processor processor = emu::Processor::kPlain;
+  if (argc > 2 && std::string(argv[argc - 1]) == "--processor=fast-strings") {
+    processor = emu::Processor::kFastStrings;
+    --argc;
+  }
   sessions::Options options;
   if (!sessions::ParseOptions(argc, argv, "emu_sessions", options)) return 64;
   std::string error;
-  auto machine = emu::PluginMachine::Load(options.plugin, error);
+  auto machine = emu::PluginMachine::Load(options.plugin, error, processor);
   sessions::EmulatorBackend backend;
   if (machine == nullptr || !backend.Start(std::move(machine), error)) {
     std::fprintf(stderr, "emu_sessions: %s: %s\n", options.plugin, error.c_str());

@@ -20,6 +20,11 @@ void PrepareProcess();
 // The plug-in to load when the command line names none.
 const char* DefaultPluginPath();
 
+// The processor the plug-in runs on, where the back-end has a choice: the emulator offers
+// "plain", its own and the default, and "fast-strings", the same announcing fast string moves.
+// Under Windows the processor is the machine's. Before LoadModule; false for a name not offered.
+bool ChooseProcessor(const std::string& name);
+
 // Loads the module at `path`; false with a message when that fails.
 bool LoadModule(const std::string& path, std::string& error);
 // Unloads the module and loads it again: its state starts from scratch.

@@ -14,7 +14,19 @@ int main(int argc, char** argv) {
   using namespace testhost;
   PrepareProcess();
 
-  const std::string path = argc > 1 ? argv[1] : DefaultPluginPath();
+  // [PLUGIN] [--processor=NAME]
+  std::string path = DefaultPluginPath();
+  const std::string processorOption = "--processor=";
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg.rfind(processorOption, 0) != 0) {
+      path = arg;
+    } else if (!ChooseProcessor(arg.substr(processorOption.size()))) {
+      std::printf("[  FAILED  ] no processor %s here\n0 passed, 1 failed\n",
+                  arg.substr(processorOption.size()).c_str());
+      return 1;
+    }
+  }
   std::string error;
   if (!LoadPlugin(path, error)) {
     std::printf("[  FAILED  ] load %s: %s\n0 passed, 1 failed\n", path.c_str(), error.c_str());

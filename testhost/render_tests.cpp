@@ -57,6 +57,9 @@ const ShapeRow kShapeRows[] = {
     {"one pixel", {1, 1, 1, 0}},
     {"one row", {9, 1, 12, 1}},
     {"wide picture", {720, 31, 736, 1}},
+    // Rows without padding and more than a mebibyte in all: one run, which is copied in one
+    // string move where the processor makes those fast.
+    {"packed picture of over a mebibyte", {256, 683, 256, 0}},
     {"height 0", {5, 0, 8, 2}},
     {"width 0", {0, 4, 3, 1}},
 };

@@ -5,6 +5,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <tuple>
@@ -22,6 +23,7 @@ using test::DefaultPattern;
 using test::Entries;
 using test::ExpectedOutput;
 using test::ImageOf;
+using test::kCanary;
 using test::Layout;
 using test::LoadTable;
 using test::MakePicture;
@@ -130,6 +132,44 @@ TEST_F(ReconstructFrameTest, FramesPastTableTakeExtrapolatedPhase) {
       EXPECT_THAT(sources.requests, ElementsAre(Request{row.frame, -1}, Request{row.frame, 0}));
     else
       EXPECT_THAT(sources.requests, ElementsAre(Request{row.frame, 0}));
+  }
+}
+
+// Rows that overlap (a pitch below the width) are outside what a picture can be; the frame is
+// still written in one pass down the rows, so the bytes two rows share hold the later row's,
+// whichever field it belongs to. Small rows go through the cache, a picture of over a
+// mebibyte around it.
+TEST_F(ReconstructFrameTest, OverlappingRowsLeaveTheLaterRowsBytes) {
+  const Layout layouts[] = {{"", 4, 5, 3}, {"", 200, 1000, 190}};
+  LoadTable(table, {0, 1, 2, 3, 4, 0, 1, 2, 3, 4});
+  for (const Layout& layout : layouts) {
+    for (const int32_t frame : {5, 7}) {
+      SCOPED_TRACE(std::to_string(layout.width) + " pixels, frame " + std::to_string(frame));
+      const bool woven = frame == 5;
+      // Sources end with the last row's last byte; their rows overlap alike.
+      const size_t bytes = (layout.Rows() - 1) * layout.Stride() + layout.RowBytes();
+      Picture previous(bytes);
+      Picture current(bytes);
+      for (size_t i = 0; i < bytes; ++i) {
+        previous[i] = static_cast<uint8_t>(i * 7 + 1);
+        current[i] = static_cast<uint8_t>(i * 13 + 2);
+      }
+      RecordingSources sources;
+      sources.Add(frame - 1, previous);
+      sources.Add(frame, current);
+      Picture out(bytes, kCanary);
+
+      ReconstructFrame(table, ImageOf(out, layout), frame, false, sources);
+
+      Picture expected(bytes, kCanary);
+      for (size_t r = 0; r < layout.Rows(); ++r) {
+        const Picture& source = woven && r % 2 == 0 ? previous : current;
+        const size_t begin = r * layout.Stride();
+        std::copy_n(source.begin() + static_cast<ptrdiff_t>(begin), layout.RowBytes(),
+                    expected.begin() + static_cast<ptrdiff_t>(begin));
+      }
+      EXPECT_TRUE(out == expected);
+    }
   }
 }
 

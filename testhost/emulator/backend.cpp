@@ -44,6 +44,7 @@ struct Block {
 
 struct Emulator {
   std::string path;
+  emu::Processor processor = emu::Processor::kPlain;
   std::unique_ptr<emu::PluginMachine> machine;
   std::map<const void*, Block> blocks;  // by the block's allocation
   GuardedBytes services;
@@ -133,7 +134,7 @@ void FillServiceTable() {
 
 bool Start(std::string& error) {
   Emulator& e = Machine();
-  e.machine = emu::PluginMachine::Load(e.path, error);
+  e.machine = emu::PluginMachine::Load(e.path, error, e.processor);
   if (e.machine == nullptr) return false;
   for (auto& [allocation, block] : e.blocks) Map(block);
   FillServiceTable();
@@ -234,6 +235,17 @@ void PrepareProcess() {}
 
 // The build names the DLL it cross-builds for the emulator.
 const char* DefaultPluginPath() { return VELBRIN_QVF_PATH; }
+
+bool ChooseProcessor(const std::string& name) {
+  if (name == "plain") {
+    Machine().processor = emu::Processor::kPlain;
+  } else if (name == "fast-strings") {
+    Machine().processor = emu::Processor::kFastStrings;
+  } else {
+    return false;
+  }
+  return true;
+}
 
 bool LoadModule(const std::string& path, std::string& error) {
   Machine().path = path;

@@ -95,6 +95,8 @@ void PrepareProcess() {
 
 const char* DefaultPluginPath() { return "Velbrin.qvf"; }
 
+bool ChooseProcessor(const std::string& name) { return name == "plain"; }
+
 bool LoadModule(const std::string& path, std::string& error) {
   char full[MAX_PATH];
   const DWORD length = GetFullPathNameA(path.c_str(), MAX_PATH, full, nullptr);
