@@ -36,6 +36,10 @@ constexpr bool IsPositionKeptAtFixedRate(int32_t position, int32_t targetRate) {
   return position * targetRate / kSourceRate != (position + 1) * targetRate / kSourceRate;
 }
 
+// The rates at which the group's phases and the host's marks choose the frames: the film's
+// 24 pictures a second, and every other one of them at 12.
+constexpr bool FollowsCadence(int32_t targetRate) { return targetRate == 24 || targetRate == 12; }
+
 // How many frames of each group of five a save at `targetRate` writes, whatever the phases
 // and marks: for a host that must know the output's rate before the first decision.
 constexpr int32_t KeptFramesPerGroup(int32_t targetRate) {

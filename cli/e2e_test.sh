@@ -196,6 +196,28 @@ run_cli -i tc-top.y4m -o rate30.y4m --rate 30 --field-order tff --key 3:Delete
 [ "$(frames_of rate30.y4m)" = 50 ] || fail "30 fps: not every frame"
 pass "rates 25 and 30, every key, the button and marks at 12 fps"
 
+# Rates as written against a 30000/1001 source: the film's rate however it is spelled, the
+# output flagged progressive at the film's rates (the source says interlaced, as a decoded
+# DVD does) and ffmpeg reading it so; at 30 the source's flag stays, at 25 a note says the
+# frames follow a fixed pattern, and a PAL source gets a note of its own.
+{ head -n 1 tc420-top.y4m | sed 's/ F30:1 / F30000:1001 /; s/ Ip / It /'; tail -n +2 tc420-top.y4m; } >ntsc.y4m
+for rate in 24000/1001 23.976 24; do
+  run_cli -i ntsc.y4m -o ntsc24.y4m --rate $rate --field-order tff --key 2:Ctrl+Home
+  tail -n +2 ntsc24.y4m | cmp -s - <(tail -n +2 film-420.y4m) || fail "--rate $rate: not the film"
+  head -n 1 ntsc24.y4m | grep -q " F24000:1001 Ip " || fail "--rate $rate: $(head -n 1 ntsc24.y4m)"
+done
+[ "$(ffprobe -v error -show_entries stream=field_order -of csv=p=0 ntsc24.y4m)" = progressive ] ||
+  fail "ffprobe does not take the film for progressive"
+run_cli -i ntsc.y4m -o ntsc30.y4m --rate 29.97 --field-order tff
+head -n 1 ntsc30.y4m | grep -q " F30000:1001 It " || fail "--rate 29.97: $(head -n 1 ntsc30.y4m)"
+"${cli[@]}" -i ntsc.y4m -o ntsc25.y4m --rate 25 --field-order tff 2>err.txt
+grep -q "note: target rate 25 keeps 4 of every 5 frames by their place" err.txt ||
+  fail "--rate 25 without a note of its fixed pattern: $(cat err.txt)"
+{ head -n 1 tc420-top.y4m | sed 's/ F30:1 / F25:1 /'; tail -n +2 tc420-top.y4m; } >pal.y4m
+"${cli[@]}" -i pal.y4m -o pal24.y4m 2>err.txt
+grep -q "note: the source runs at 25:1 fps" err.txt || fail "a PAL source without a note: $(cat err.txt)"
+pass "rates as written, progressive at the film's rates, notes for a fixed pattern and a PAL source"
+
 # Bad input: each row is a name, the text the error must hold, and the arguments.
 ffmpeg -v error -f lavfi -i "testsrc2=size=64x48:rate=30" -frames:v 2 -pix_fmt yuv411p -f yuv4mpegpipe c411.y4m
 echo "not a DLL" > text.qvf

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "cli/cli_error.h"
+#include "cli/output_rate.h"
 
 namespace cli {
 namespace {
@@ -49,10 +50,10 @@ const std::array kOptions = {
     OptionEntry{"-o", "--output", nullptr, "FILE|-",
                 "where the clip goes; - is standard output; none: not written",
                 [](Options& o, const std::string& v) { o.output = v; }},
-    OptionEntry{
-        nullptr, "--rate", nullptr, "N",
-        "target rate against a 30 fps source: 24, 12, 30, ... (24)",
-        [](Options& o, const std::string& v) { o.targetRate = ParseCount(v, "target rate"); }},
+    OptionEntry{nullptr, "--rate", nullptr, "N",
+                "target rate: 24 (also 24000/1001 or 23.976) or 12 recover the\n"
+                "film; 6 to 30 otherwise keep frames by a fixed pattern (24)",
+                [](Options& o, const std::string& v) { o.targetRate = ParseTargetRate(v); }},
     OptionEntry{nullptr, "--field-order", nullptr, "tff|bff|auto",
                 "which field comes first in time (top and bottom say the same);\n"
                 "tff sets the field-order flag of the processing record; auto: the\n"

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "abi/editor_abi.h"
+#include "cadence/save_selection.h"
 #include "cli/cli_error.h"
 #include "cli/output_rate.h"
 #include "cli/progress.h"
@@ -22,6 +23,10 @@ OpenEdit::OpenEdit(const Options& o, const RunPlan& plan, const StreamFormat& fo
 RunOutputs::RunOutputs(const Options& o, const RunPlan& plan, const StreamFormat& input)
     : format(input) {
   format.rate = OutputRate(input.rate, o.targetRate);
+  // At the film's rates every frame written is a whole film picture: flagged interlaced, as
+  // a telecined source is, it would be taken apart into fields again downstream. The 4:2:0
+  // chroma rows, each field's spread over its own rows, are the film's rows put back.
+  if (cadence::FollowsCadence(o.targetRate)) format.interlace = "p";
   if (!o.output.empty()) {
     file = std::make_unique<OutputFile>(o.output);
     writer = std::make_unique<Y4mWriter>(file->File(), file->Name(), format);

@@ -26,6 +26,7 @@ int Run(const Options& o) {
     return 0;
   }
   ClipInput clip(o);
+  if (!plan.found) RemarkOnSource(o, clip.Source().Format());
   OpenEdit open(o, plan, clip.Source().Format());
   RunOutputs out(o, plan, clip.Source().Format());
   try {

@@ -3,11 +3,11 @@
 #include <chrono>
 #include <cstdio>
 
-#include "cadence/save_selection.h"
 #include "cli/cadence_finding.h"
 #include "cli/cli_error.h"
 #include "cli/clip_input.h"
 #include "cli/output_file.h"
+#include "cli/output_rate.h"
 
 namespace cli {
 namespace {
@@ -17,9 +17,6 @@ bool FindsCadence(const Options& o) {
 }
 
 void CheckOptions(const Options& o) {
-  if (cadence::KeptFramesPerGroup(o.targetRate) == 0)
-    throw CliError("target rate " + std::to_string(o.targetRate) +
-                   " writes no frame: use 6 or more");
   if (o.analyzeOnly && !o.output.empty()) throw CliError("--analyze writes no clip: leave out -o");
   if (o.analyzeOnly && !o.sheet.empty())
     throw CliError("--analyze renders no frame for a sheet: leave out --sheet");
@@ -71,6 +68,7 @@ analysis::ClipReport FindFirst(const Options& o) {
     forced = o.fieldOrder == FieldOrderChoice::kTopFirst;
   analysis::ClipReport found = [&] {
     ClipInput clip(o);
+    RemarkOnSource(o, clip.Source().Format());
     return FindCadence(clip.Source(), forced);
   }();
   if (found.frames > o.maxFrames) {
@@ -97,8 +95,15 @@ void CheckFrameInClip(int32_t frame, int32_t count, const std::string& what) {
   }
 }
 
+void RemarkOnSource(const Options& o, const StreamFormat& format) {
+  const std::string remark = SourceRateRemark(format.rate);
+  if (!o.quiet && !remark.empty()) std::fprintf(stderr, "%s\n", remark.c_str());
+}
+
 RunPlan PlanRun(const Options& o) {
   CheckOptions(o);
+  const std::string remark = FixedPatternRemark(o.targetRate);
+  if (!o.quiet && !o.analyzeOnly && !remark.empty()) std::fprintf(stderr, "%s\n", remark.c_str());
   RunPlan plan;
   if (FindsCadence(o)) {
     plan.found = FindFirst(o);

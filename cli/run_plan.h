@@ -11,6 +11,7 @@
 #include "analysis/clip_report.h"
 #include "cli/options.h"
 #include "cli/phase_options.h"
+#include "cli/stream_format.h"
 
 namespace cli {
 
@@ -26,6 +27,10 @@ struct RunPlan {
 // pass over the whole clip, which writes the report) and reads the phase file. Throws
 // CliError.
 RunPlan PlanRun(const Options& options);
+
+// One line on standard error, unless the run is quiet, for a source whose rate 3:2 pulldown
+// does not make; said once, when the clip is first opened.
+void RemarkOnSource(const Options& options, const StreamFormat& format);
 
 // Throws CliError when `frame` lies at or past `count`; `what` names where the frame came from.
 void CheckFrameInClip(int32_t frame, int32_t count, const std::string& what);

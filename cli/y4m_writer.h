@@ -1,5 +1,5 @@
 // Writes frames of 6-byte pixels as a YUV4MPEG2 stream in the colour format, with the tags,
-// of the stream they came from.
+// of the stream they came from, or as the caller changed them.
 #pragma once
 
 #include <atomic>
@@ -16,9 +16,8 @@ namespace cli {
 
 class Y4mWriter {
  public:
-  // Writes the stream header at once. The interlacing tag is the input's: the pictures are
-  // whole, but their 4:2:0 chroma rows still alternate between the fields. From then on a
-  // thread of its own writes each frame while the caller works on the next.
+  // Writes the stream header at once, with the tags of `format`. From then on a thread of its
+  // own writes each frame while the caller works on the next.
   Y4mWriter(std::FILE* file, std::string name, const StreamFormat& format);
   ~Y4mWriter();
   Y4mWriter(const Y4mWriter&) = delete;

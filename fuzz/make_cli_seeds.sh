@@ -57,3 +57,4 @@ printf '\x03-i\0-\0-o\0-\0--rate\00024\0--field-order\0bff\0--key\0002:Ctrl+Home
 printf '\x03--drop-preferred\0003,20-24\0--sheet-frames\00015:10\0--max-frames\000100' \
   > option_lists/marks
 printf '\x03--phases\0auto\0--field-order\0auto\0--analyze\0--report\0-' > option_lists/finding
+printf '\x03--rate\00023.976\0--rate\00024000/1001\0--rate\00025' > option_lists/rates

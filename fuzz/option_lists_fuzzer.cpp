@@ -87,6 +87,8 @@ void CommandLine(const std::string& text) {
   try {
     const cli::Options o = cli::ParseOptions(static_cast<int>(argv.size()), argv.data());
     fuzz::Check(o.maxFrames >= 1, "a capacity below 1");
+    fuzz::Check(o.targetRate >= 6 && o.targetRate <= 30,
+                "a target rate the plug-in does not serve");
     fuzz::Check(o.dropPreferred.size() <= words.size() * cli::kMostListedFrames,
                 "more marks than the lists name");
   } catch (const cli::CliError& e) {

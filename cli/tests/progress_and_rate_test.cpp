@@ -1,11 +1,13 @@
-// The written clip's rate, held to the plug-in's own save rule, and what a run prints while it
-// goes and when it ends.
+// Target rates as users write them; the written clip's rate, held to the plug-in's own save rule;
+// and what a run prints while it goes and when it ends.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdio>
 #include <string>
 
+#include "cli/cli_error.h"
 #include "cli/output_rate.h"
 #include "cli/progress.h"
 #include "cli/tests/row_name.h"
@@ -42,6 +44,66 @@ TEST_P(OutputRates, ScaleByTheFramesKept) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Rates, OutputRates, ::testing::ValuesIn(kRateCases), test::RowName());
+
+// Rates as written, against a source of 30 or 30000/1001 frames a second: the 1000:1001 of
+// the NTSC rates, as a fraction or in decimals, names the same whole rate.
+struct TargetRateCase {
+  const char* name;
+  const char* text;
+  int32_t targetRate;  // 0: refused
+  const char* message;
+};
+
+const TargetRateCase kTargetRateCases[] = {
+    {"Film", "24", 24, ""},
+    {"FilmAsNtscFraction", "24000/1001", 24, ""},
+    {"FilmInDecimals", "23.976", 24, ""},
+    {"FilmAsOtherFraction", "48/2", 24, ""},
+    {"HalfFilmInDecimals", "11.988", 12, ""},
+    {"SourceRateInDecimals", "29.97", 30, ""},
+    {"FixedPattern", "25", 25, ""},
+    {"LowestThatWrites", "6", 6, ""},
+    {"BetweenWholeRates", "24.5", 0, "target rate '24.5' is no whole rate"},
+    {"NearButNotNtsc", "23.9", 0, "is no whole rate"},
+    {"WritesNoFrame", "5", 0, "target rate '5' writes no frame"},
+    {"Zero", "0", 0, "is no whole rate"},
+    {"AboveTheSource", "60", 0, "target rate '60' is above the source's 30"},
+    {"AboveTheSourceByAFraction", "31", 0, "above the source's 30"},
+    {"ZeroDenominator", "24/0", 0, "bad target rate '24/0'"},
+    {"TooManyDigits", "2147483648", 0, "bad target rate '2147483648'"},
+    {"PointWithoutDecimals", "24.", 0, "bad target rate '24.'"},
+    {"TwoSlashes", "24/1/1", 0, "bad target rate '24/1/1'"},
+    {"Negative", "-24", 0, "bad target rate '-24'"},
+};
+
+class TargetRates : public ::testing::TestWithParam<TargetRateCase> {};
+
+TEST_P(TargetRates, AreTheWholeRateTheyNameOrRefusedWithTheServedRates) {
+  const TargetRateCase& c = GetParam();
+  try {
+    EXPECT_EQ(ParseTargetRate(c.text), c.targetRate);
+  } catch (const CliError& e) {
+    EXPECT_EQ(c.targetRate, 0) << e.what();
+    EXPECT_THAT(e.what(), ::testing::HasSubstr(c.message));
+    EXPECT_THAT(e.what(), ::testing::HasSubstr("the plug-in saves at 24 or 12"));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rates, TargetRates, ::testing::ValuesIn(kTargetRateCases),
+                         test::RowName());
+
+TEST(RateRemarks, NameAFixedPatternAndASourceThatIsNoPulldown) {
+  EXPECT_EQ(FixedPatternRemark(24), "");
+  EXPECT_EQ(FixedPatternRemark(12), "");
+  EXPECT_EQ(FixedPatternRemark(30), "");
+  EXPECT_THAT(FixedPatternRemark(25), ::testing::HasSubstr("keeps 4 of every 5 frames"));
+  EXPECT_THAT(FixedPatternRemark(23), ::testing::HasSubstr("keeps 3 of every 5 frames"));
+  EXPECT_EQ(SourceRateRemark({30000, 1001}), "");
+  EXPECT_EQ(SourceRateRemark({60000, 2002}), "");
+  EXPECT_EQ(SourceRateRemark({30, 1}), "");
+  EXPECT_THAT(SourceRateRemark({25, 1}), ::testing::HasSubstr("source runs at 25:1 fps"));
+  EXPECT_THAT(SourceRateRemark({60000, 1001}), ::testing::HasSubstr("60000:1001"));
+}
 
 struct FakeClock {
   double seconds = 0;
