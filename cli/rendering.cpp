@@ -26,7 +26,7 @@ RunOutputs::RunOutputs(const Options& o, const RunPlan& plan, const StreamFormat
   // At the film's rates every frame written is a whole film picture: flagged interlaced, as
   // a telecined source is, it would be taken apart into fields again downstream. The 4:2:0
   // chroma rows, each field's spread over its own rows, are the film's rows put back.
-  if (cadence::FollowsCadence(o.targetRate)) format.interlace = "p";
+  if (cadence::FollowsCadence(o.targetRate)) format.interlace.assign(1, 'p');
   if (!o.output.empty()) {
     file = std::make_unique<OutputFile>(o.output);
     writer = std::make_unique<Y4mWriter>(file->File(), file->Name(), format);
