@@ -1,5 +1,6 @@
 #include "row_copy.h"
 
+#include <atomic>
 #include <cstring>
 
 #include "simd/sse2.h"
@@ -24,6 +25,29 @@ constexpr size_t kStreamingBytes = size_t{1} << 20;
 using sse2::Load;
 using sse2::Store;
 using sse2::Vec;
+
+// The copies this processor takes, chosen the first time a picture is built and kept for the
+// module's life: this module puts both questions to the processor once, here.
+constexpr int32_t kUnchosen = -1;
+constexpr int32_t kSse2Copies = 1;
+constexpr int32_t kStringMoves = 2;
+
+// Atomic only so that threads of a host program may build pictures at the same time; it needs
+// no run-time library and no start-up code.
+constinit std::atomic<int32_t> chosenCopies{kUnchosen};
+
+int32_t ChosenCopies() {
+  int32_t copies = chosenCopies.load(std::memory_order_relaxed);
+  if (copies == kUnchosen) {
+    copies = 0;
+    if (sse2::Ask()) copies |= kSse2Copies;
+#if VELBRIN_HAVE_STRING_MOVES
+    if (string_move::Ask()) copies |= kStringMoves;
+#endif
+    chosenCopies.store(copies, std::memory_order_relaxed);
+  }
+  return copies;
+}
 
 // Fewer than 16 bytes: two moves of the largest power of two that fits, overlapping in the
 // middle (three single bytes below 4), so that no length needs a loop.
@@ -149,14 +173,15 @@ void CopyRows(uint8_t* dst, ptrdiff_t dstStride, const uint8_t* src, ptrdiff_t s
     rowBytes *= static_cast<size_t>(rows);
     rows = 1;
   }
+#if VELBRIN_HAVE_SSE2
+  const int32_t copies = ChosenCopies();
 #if VELBRIN_HAVE_STRING_MOVES
-  if (rows == 1 && rowBytes >= kStreamingBytes && string_move::Fast()) {
+  if (rows == 1 && rowBytes >= kStreamingBytes && (copies & kStringMoves) != 0) {
     string_move::Move(dst, src, rowBytes);
     return;
   }
 #endif
-#if VELBRIN_HAVE_SSE2
-  if (sse2::Present()) {
+  if ((copies & kSse2Copies) != 0) {
     const bool skipsRows = srcStride >= 0 && static_cast<size_t>(srcStride) >= 2 * rowBytes;
     CopyRowsSse2(dst, dstStride, src, src, srcStride, rowBytes, rows, skipsRows ? 1 : 0);
     return;
@@ -173,7 +198,7 @@ void WeaveRows(uint8_t* dst, const uint8_t* even, const uint8_t* odd, ptrdiff_t 
                size_t rowBytes, int32_t rows) {
   if (rows <= 0 || rowBytes == 0) return;
 #if VELBRIN_HAVE_SSE2
-  if (sse2::Present()) {
+  if ((ChosenCopies() & kSse2Copies) != 0) {
     CopyRowsSse2(dst, stride, even, odd, stride, rowBytes, rows, 2);
     return;
   }

@@ -227,26 +227,22 @@ bool HaveSse2() {
 #endif
 }
 
-// Only called where HaveSse2 is true; elsewhere they take the plain loop rather than fail.
+// Only called where HaveSse2 is true. A build without SSE2 takes the plain loop in their place.
 void PackSse2(const uint8_t* y, const uint8_t* cb, const uint8_t* cr, size_t count,
               uint8_t* pixels) {
 #if VELBRIN_HAVE_SSE2
-  if (sse2::Present()) {
-    PackEight(y, cb, cr, count, pixels);
-    return;
-  }
-#endif
+  PackEight(y, cb, cr, count, pixels);
+#else
   PackScalar(y, cb, cr, count, pixels);
+#endif
 }
 
 void UnpackSse2(const uint8_t* pixels, size_t count, uint8_t* y, uint8_t* cb, uint8_t* cr) {
 #if VELBRIN_HAVE_SSE2
-  if (sse2::Present()) {
-    UnpackEight(pixels, count, y, cb, cr);
-    return;
-  }
-#endif
+  UnpackEight(pixels, count, y, cb, cr);
+#else
   UnpackScalar(pixels, count, y, cb, cr);
+#endif
 }
 
 void PackRow8Portable(const uint8_t* y, const uint8_t* cb, const uint8_t* cr, size_t count,
@@ -262,60 +258,62 @@ void UnpackRow8Portable(const uint8_t* pixels, size_t count, bool halfChroma, ui
 void PackRow8Sse2(const uint8_t* y, const uint8_t* cb, const uint8_t* cr, size_t count,
                   bool halfChroma, uint8_t* pixels) {
 #if VELBRIN_HAVE_SSE2
-  if (sse2::Present()) {
-    PackRow8Sixteen(y, cb, cr, count, halfChroma, pixels);
-    return;
-  }
-#endif
+  PackRow8Sixteen(y, cb, cr, count, halfChroma, pixels);
+#else
   PackRow8Scalar(y, cb, cr, count, halfChroma, pixels);
+#endif
 }
 
 void UnpackRow8Sse2(const uint8_t* pixels, size_t count, bool halfChroma, uint8_t* y, uint8_t* cb,
                     uint8_t* cr) {
 #if VELBRIN_HAVE_SSE2
-  if (sse2::Present()) {
-    UnpackRow8Sixteen(pixels, count, halfChroma, y, cb, cr);
-    return;
-  }
-#endif
+  UnpackRow8Sixteen(pixels, count, halfChroma, y, cb, cr);
+#else
   UnpackRow8Scalar(pixels, count, halfChroma, y, cb, cr);
+#endif
 }
 
 }  // namespace packing
 
+namespace {
+
+// The ways this program packs, chosen the first time a picture is packed: the processor is
+// asked once, not for every row.
+struct Packers {
+  decltype(&packing::PackPortable) pack;
+  decltype(&packing::UnpackPortable) unpack;
+  decltype(&packing::PackRow8Portable) packRow8;
+  decltype(&packing::UnpackRow8Portable) unpackRow8;
+};
+
+const Packers& Chosen() {
+  static const Packers chosen =
+      packing::HaveSse2() ? Packers{packing::PackSse2, packing::UnpackSse2, packing::PackRow8Sse2,
+                                    packing::UnpackRow8Sse2}
+                          : Packers{packing::PackPortable, packing::UnpackPortable,
+                                    packing::PackRow8Portable, packing::UnpackRow8Portable};
+  return chosen;
+}
+
+}  // namespace
+
 void PackPlanes(const uint8_t* y, const uint8_t* cb, const uint8_t* cr, size_t count,
                 uint8_t* pixels) {
-  if (packing::HaveSse2()) {
-    packing::PackSse2(y, cb, cr, count, pixels);
-  } else {
-    packing::PackPortable(y, cb, cr, count, pixels);
-  }
+  Chosen().pack(y, cb, cr, count, pixels);
 }
 
 void UnpackPlanes(const uint8_t* pixels, size_t count, uint8_t* y, uint8_t* cb, uint8_t* cr) {
-  if (packing::HaveSse2()) {
-    packing::UnpackSse2(pixels, count, y, cb, cr);
-  } else {
-    packing::UnpackPortable(pixels, count, y, cb, cr);
-  }
+  Chosen().unpack(pixels, count, y, cb, cr);
 }
 
 void PackRow8(const uint8_t* y, const uint8_t* cb, const uint8_t* cr, size_t count, bool halfChroma,
               uint8_t* pixels) {
-  if (packing::HaveSse2()) {
-    packing::PackRow8Sse2(y, cb, cr, count, halfChroma, pixels);
-  } else {
-    packing::PackRow8Portable(y, cb, cr, count, halfChroma, pixels);
-  }
+  Chosen().packRow8(y, cb, cr, count, halfChroma, pixels);
 }
 
 void UnpackRow8(const uint8_t* pixels, size_t count, bool halfChroma, uint8_t* y, uint8_t* cb,
                 uint8_t* cr) {
-  if (packing::HaveSse2()) {
-    packing::UnpackRow8Sse2(pixels, count, halfChroma, y, cb, cr);
-  } else {
-    packing::UnpackRow8Portable(pixels, count, halfChroma, y, cb, cr);
-  }
+  Chosen().unpackRow8(pixels, count, halfChroma, y, cb, cr);
 }
 
 void PackRow16(const uint8_t* y, const uint8_t* cb, const uint8_t* cr, size_t count,

@@ -32,8 +32,18 @@ VELBRIN_SSE2 inline void Store(uint8_t* d, Vec v) {
 }
 
 #if defined(__SSE2__)
+constexpr bool Ask() { return true; }
 constexpr bool Present() { return true; }
 #else
+// The processor itself, asked afresh: for a module that makes its own choice once.
+inline bool Ask() {
+  unsigned a = 0;
+  unsigned b = 0;
+  unsigned c = 0;
+  unsigned d = 0;
+  return __get_cpuid(1, &a, &b, &c, &d) && (d & bit_SSE2) != 0;
+}
+
 // Asked once. Atomic only so that threads of a host program may ask at the same time; it
 // needs no run-time library and no start-up code.
 inline std::atomic<int32_t> presence{0};  // 0 not yet asked, 1 present, -1 absent
@@ -41,11 +51,7 @@ inline std::atomic<int32_t> presence{0};  // 0 not yet asked, 1 present, -1 abse
 inline bool Present() {
   int32_t known = presence.load(std::memory_order_relaxed);
   if (known == 0) {
-    unsigned a = 0;
-    unsigned b = 0;
-    unsigned c = 0;
-    unsigned d = 0;
-    known = __get_cpuid(1, &a, &b, &c, &d) && (d & bit_SSE2) != 0 ? 1 : -1;
+    known = Ask() ? 1 : -1;
     presence.store(known, std::memory_order_relaxed);
   }
   return known > 0;

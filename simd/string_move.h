@@ -14,6 +14,16 @@
 
 namespace string_move {
 
+// The processor itself, asked afresh: for a module that makes its own choice once.
+inline bool Ask() {
+  constexpr unsigned kErms = 1u << 9;  // leaf 7, EBX
+  unsigned a = 0;
+  unsigned b = 0;
+  unsigned c = 0;
+  unsigned d = 0;
+  return __get_cpuid_count(7, 0, &a, &b, &c, &d) && (b & kErms) != 0;
+}
+
 // Atomic only so that threads of a host program may ask at the same time; it needs no
 // run-time library and no start-up code.
 inline std::atomic<int32_t> fast{0};  // 0 not yet asked, 1 fast, -1 not
@@ -21,12 +31,7 @@ inline std::atomic<int32_t> fast{0};  // 0 not yet asked, 1 fast, -1 not
 inline bool Fast() {
   int32_t known = fast.load(std::memory_order_relaxed);
   if (known == 0) {
-    constexpr unsigned kErms = 1u << 9;  // leaf 7, EBX
-    unsigned a = 0;
-    unsigned b = 0;
-    unsigned c = 0;
-    unsigned d = 0;
-    known = __get_cpuid_count(7, 0, &a, &b, &c, &d) && (b & kErms) != 0 ? 1 : -1;
+    known = Ask() ? 1 : -1;
     fast.store(known, std::memory_order_relaxed);
   }
   return known > 0;
