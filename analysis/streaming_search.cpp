@@ -19,12 +19,15 @@ void Append(std::vector<T>& to, const std::vector<T>& from, int32_t first, int32
 
 }  // namespace
 
-StreamingSearch::StreamingSearch(int32_t lookAhead, const SearchSettings& settings)
+StreamingSearch::StreamingSearch(int32_t lookAhead, std::optional<bool> fieldOrderSwapped,
+                                 const SearchSettings& settings)
     : lookAhead_(std::max(lookAhead, 1)),
       // A search over what is held costs as much as its frames: deciding a stretch at a time
       // keeps the work per frame small at the price of that stretch's frames held longer.
       step_(std::max(kWindow, lookAhead_ / 4)),
-      settings_(settings) {}
+      settings_(settings),
+      forced_(fieldOrderSwapped.has_value()),
+      fieldOrderSwapped_(fieldOrderSwapped) {}
 
 int32_t StreamingSearch::Decided() const {
   if (finished_) return Measured();
@@ -119,6 +122,14 @@ void StreamingSearch::Decide(int32_t phasesUpTo, bool atEnd) {
   decidedWindows_ = windowsEnd;
 }
 
+// The search of the whole clip over the same measures, in the forced order if there is one.
+PhaseChoice StreamingSearch::WholeSearch() const {
+  if (!forced_) return ChoosePhases(measures_, settings_);
+  SearchStart start;
+  start.fieldOrderSwapped = *fieldOrderSwapped_;
+  return ChoosePhases(measures_, start, settings_);
+}
+
 ClipReport StreamingSearch::Report() const {
   PhaseChoice choice;
   choice.fieldOrderSwapped = FieldOrderSwapped();
@@ -127,15 +138,18 @@ ClipReport StreamingSearch::Report() const {
   choice.margins = margins_;
   choice.breaks = breaks_;
   choice.closeCalls = closeCalls_;
-  // Which frames are still or video, and how far the clip tells its field order, need no
+  std::optional<bool> clipFieldOrderSwapped;
+  // Which frames are still or video, and how plainly the clip shows its field order, need no
   // decision: the whole clip's search says them from the measures.
   if (!measures_.empty()) {
     const PhaseChoice whole = ChoosePhases(measures_, settings_);
     choice.runsWithoutCadence = whole.runsWithoutCadence;
-    if (whole.fieldOrderSwapped == choice.fieldOrderSwapped)
+    if (forced_) clipFieldOrderSwapped = whole.fieldOrderSwapped;
+    if (forced_ || whole.fieldOrderSwapped == choice.fieldOrderSwapped)
       choice.fieldOrderConfidence = whole.fieldOrderConfidence;
   }
   ClipReport report = MakeReport(measures_, choice, settings_);
+  report.clipFieldOrderSwapped = clipFieldOrderSwapped;
   report.dropMarks = dropMarks_;
   report.drops = drops_;
   report.troubledWindows = troubledWindows_;
@@ -145,7 +159,7 @@ ClipReport StreamingSearch::Report() const {
 StreamAgreement StreamingSearch::CompareWithWholeSearch() const {
   StreamAgreement agreement;
   if (measures_.empty()) return agreement;
-  const PhaseChoice whole = ChoosePhases(measures_, settings_);
+  const PhaseChoice whole = WholeSearch();
   agreement.fieldOrder = whole.fieldOrderSwapped == FieldOrderSwapped();
   for (size_t f = 0; f < phases_.size(); ++f) {
     if (whole.phases[f] == phases_[f]) continue;

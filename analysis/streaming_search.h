@@ -34,7 +34,9 @@ struct StreamAgreement {
 class StreamingSearch {
  public:
   // `lookAhead`: how many frames are measured past a frame before it is decided, at least 1.
-  explicit StreamingSearch(int32_t lookAhead, const SearchSettings& settings = {});
+  // With `fieldOrderSwapped` the phases are found in that order, whatever the pictures show.
+  explicit StreamingSearch(int32_t lookAhead, std::optional<bool> fieldOrderSwapped = std::nullopt,
+                           const SearchSettings& settings = {});
 
   // The measures of the clip's next frame. Decides what the look-ahead now allows.
   void Add(const FrameMeasures& measures);
@@ -51,18 +53,21 @@ class StreamingSearch {
   const std::vector<uint8_t>& Phases() const { return phases_; }  // at least Decided() of them
   const std::vector<int32_t>& DropMarks() const { return dropMarks_; }  // in decided windows
 
-  // After Finish: the report of the whole clip with the phases and drop marks decided, and how
-  // they stand against the whole clip's search.
+  // After Finish: the report of the whole clip with the phases and drop marks decided (with
+  // the order the clip shows beside a forced one), and how they stand against the whole
+  // clip's search in the same order.
   ClipReport Report() const;
   StreamAgreement CompareWithWholeSearch() const;
 
  private:
   void Decide(int32_t phasesUpTo, bool atEnd);
+  PhaseChoice WholeSearch() const;
 
   int32_t lookAhead_;
   int32_t step_;
   SearchSettings settings_;
   std::vector<FrameMeasures> measures_;
+  bool forced_;
   std::optional<bool> fieldOrderSwapped_;
   std::vector<uint8_t> phases_;
   std::vector<uint8_t> pathPhases_;

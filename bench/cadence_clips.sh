@@ -35,8 +35,8 @@ table() {
     return out " (" get(line, "time") " s)"
   }
   BEGIN {
-    print "| clip | size | order | variant | pictures with both fields / forced losses | velbrin-cli | fieldmatch+decimate | pullup | ground truth | analysis frames/s, ratio |"
-    print "|---|---|---|---|---|---|---|---|---|---|"
+    print "| clip | size | order | variant | pictures with both fields / forced losses | velbrin-cli | fieldmatch+decimate | pullup | ground truth | analysis frames/s, ratio | one pass = two passes |"
+    print "|---|---|---|---|---|---|---|---|---|---|---|"
   }
   {
     key = $1 " | " $2 " | " $3 " | " $4
@@ -45,10 +45,13 @@ table() {
   }
   END {
     for (i = 1; i <= n; i++) {
-      k = order[i]; g = c[k, "ground-truth"]; s = c[k, "analysis-speed"]
+      k = order[i]; g = c[k, "ground-truth"]; s = c[k, "analysis-speed"]; o = c[k, "one-pass"]
+      same = get(o, "same")
+      if (same == "no") same = "no: from frame " get(o, "from") ", look-ahead " get(o, "needed")
+      else if (get(o, "shortest") != "-") same = same ", from look-ahead " get(o, "shortest")
       print "| " k " | " get(g, "pictures") " / " get(g, "forced") " | " cell(c[k, "velbrin-cli"]) " | " \
         cell(c[k, "fieldmatch+decimate"]) " | " cell(c[k, "pullup"]) " | " cell(g) " | " \
-        get(s, "analyze_fps") ", " get(s, "ratio") " |"
+        get(s, "analyze_fps") ", " get(s, "ratio") " | " same " |"
     }
   }'
 }
@@ -132,6 +135,41 @@ recipe() {  # kind size order scene-length
   esac
 }
 
+# The one pass against the two-pass run (the whole clip searched first, from the file): the
+# same clip byte for byte, or the first frame that differs and the shortest look-ahead that
+# gives the same clip. Reads clip/out.y4m, the one pass's clip. Beyond the test command's set,
+# also the shortest look-ahead from which every longer one gives the same clip.
+one_pass() {  # y4m
+  local same=yes from=- needed=- shortest=- ahead byte
+  "$cli" -q -i "$1" --phases auto --field-order auto --rate 24 --look-ahead all -o clip/two.y4m
+  if ! cmp -s clip/out.y4m clip/two.y4m; then
+    same=no
+    # The first byte that differs, or where the shorter clip ends.
+    byte=$( (cmp clip/out.y4m clip/two.y4m 2>&1 || true) | awk '/differ/ { sub(",", "", $5); print $5; exit }
+      /EOF/ { print $NF + 0; exit }')
+    from=$(awk -v b="${byte:-0}" -v h="$(head -1 clip/two.y4m | wc -c)" -v s="$(head -1 clip/two.y4m)" 'BEGIN {
+      n = split(s, t, " ")
+      for (i = 1; i <= n; i++) { if (t[i] ~ /^W/) w = substr(t[i], 2); if (t[i] ~ /^H/) ht = substr(t[i], 2) }
+      printf "%d", (b - h - 1) / (w * ht * 3 / 2 + 6) }')
+    needed=none
+    for ahead in 200 300 500 1000 2000; do
+      "$cli" -q -i "$1" --phases auto --field-order auto --rate 24 --look-ahead "$ahead" \
+        -o clip/ahead.y4m
+      if cmp -s clip/ahead.y4m clip/two.y4m; then needed=$ahead; break; fi
+    done
+    failures+=("$kind $size $order $variant: one pass writes other frames than two passes from output frame $from (look-ahead needed: $needed)")
+  elif [ "$small" = 0 ]; then
+    shortest=150
+    for ahead in 100 75 50 30 20 10; do
+      "$cli" -q -i "$1" --phases auto --field-order auto --rate 24 --look-ahead "$ahead" \
+        -o clip/ahead.y4m
+      cmp -s clip/ahead.y4m clip/two.y4m || break
+      shortest=$ahead
+    done
+  fi
+  report one-pass 0 "same=$same from=$from needed=$needed shortest=$shortest"
+}
+
 rows=()
 truth_failures=()
 failures=()
@@ -157,12 +195,14 @@ run_clip() {  # kind size order scene-length
     y4m=clip/clip.y4m lossy=()
     [ $variant = lossy ] && y4m=clip/lossy.y4m lossy=(--lossy clip/lossy.y4m)
     frames=$(grep -c '^frame ' clip/truth.txt)
+    # Through a pipe, as users run it: the cadence found in the same pass, a look-ahead ahead.
     start=$(now)
-    "$cli" -q -i "$y4m" --phases auto --field-order auto --rate 24 --report clip/r.json \
-      -o clip/out.y4m
+    "$cli" -q -i - --phases auto --field-order auto --rate 24 --report clip/r.json \
+      -o clip/out.y4m < "$y4m"
     t=$(since "$start")
     v_line=$("$tool" score clip clip/out.y4m "${lossy[@]}" --report clip/r.json 2> clip/unlisted)
     report velbrin-cli "$t" "$v_line"
+    one_pass "$y4m"
 
     start=$(now)
     ffmpeg -i "$y4m" -vf fieldmatch=order=auto,decimate -f yuv4mpegpipe clip/out.y4m

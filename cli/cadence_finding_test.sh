@@ -70,13 +70,24 @@ cmp -s found.bin replayed.bin || fail "the report's keys ($keys) do not give the
   fail "--analyze stored phases for the wrong number of frames"
 ok "the report's keys ($keys) give the phases found"
 
-# A single pass is all --analyze needs, so it reads standard input; the others refuse it.
+# Standard input is read once: --analyze and the look-ahead need no more, and the one pass
+# writes what a search of the whole clip first does; only --look-ahead all refuses it.
 "$cli" -q -i - --analyze --report - <cut.y4m >text.txt || fail "--analyze from standard input"
 grep -q "^field order: top field first" text.txt || fail "the text report on standard output"
-if "$cli" -q -i - --phases auto -o out.y4m <cut.y4m 2>err.txt; then
-  fail "--phases auto took standard input"
+"$cli" -q -i cut.y4m -o whole.y4m --phases auto --field-order auto --look-ahead all \
+  --store-phases whole.bin --report whole.json
+for ahead in 150 12; do
+  "$cli" -q -i - -o - --phases auto --field-order auto --look-ahead "$ahead" \
+    --store-phases piped.bin --report piped.json <cut.y4m >piped.y4m 2>err.txt ||
+    fail "--phases auto from standard input: $(cat err.txt)"
+  cmp -s piped.y4m whole.y4m && cmp -s piped.bin whole.bin && cmp -s piped.json whole.json ||
+    fail "--look-ahead $ahead on standard input: not the clip, phases and report of the whole search"
+  [ ! -s err.txt ] || fail "a quiet one-pass run said: $(cat err.txt)"
+done
+if "$cli" -q -i - --phases auto --look-ahead all -o out.y4m <cut.y4m 2>err.txt; then
+  fail "--look-ahead all took standard input"
 fi
-[ "$(wc -l <err.txt)" -eq 1 ] && grep -q "read the clip twice" err.txt || fail "stdin refusal: $(cat err.txt)"
+[ "$(wc -l <err.txt)" -eq 1 ] && grep -q "reads the clip twice" err.txt || fail "stdin refusal: $(cat err.txt)"
 [ ! -e out.y4m ] || fail "a refused run left an output file"
 if "$cli" -q -i cut.y4m --analyze -o out.y4m 2>err.txt; then fail "--analyze wrote a clip"; fi
-ok "standard input: --analyze reads it, --phases auto refuses it in one line"
+ok "standard input: read once, the same clip, phases and report as the whole search; --look-ahead all refuses it"

@@ -32,6 +32,15 @@ void AddMarks(Options& o, const std::string& v) {
   for (int32_t f : ParseFrameList(v)) o.dropPreferred.push_back(f);
 }
 
+void SetLookAhead(Options& o, const std::string& v) {
+  if (v == "all") {
+    o.lookAhead = 0;
+    return;
+  }
+  o.lookAhead = ParseCount(v, "look-ahead");
+  if (o.lookAhead < 1) throw CliError("--look-ahead must be at least 1, or all");
+}
+
 void SetMaxFrames(Options& o, const std::string& v) {
   o.maxFrames = ParseCount(v, "maximum frame count");
   if (o.maxFrames < 1) throw CliError("--max-frames must be at least 1");
@@ -62,12 +71,17 @@ const std::array kOptions = {
                 [](Options& o, const std::string& v) { o.fieldOrder = ParseFieldOrder(v); }},
     OptionEntry{nullptr, "--phases", nullptr, "FILE|auto",
                 "phases to restore: one raw byte per frame, as in a project;\n"
-                "auto: found from the clip first, with drop marks where the\n"
-                "save would lose a picture (reads a file twice; ./auto for a file)",
+                "auto: found from the clip as it is read, with drop marks where\n"
+                "the save would lose a picture (./auto for a file named auto)",
                 [](Options& o, const std::string& v) {
                   o.phases = v == "auto" ? PhaseSource::kAuto : PhaseSource::kFile;
                   o.phaseFile = v == "auto" ? std::string() : v;
                 }},
+    OptionEntry{nullptr, "--look-ahead", nullptr, "N|all",
+                "with --phases auto or --field-order auto: frames read past a\n"
+                "frame before its phase is decided and it is written (150); all:\n"
+                "the whole clip first, in a pass of its own (a file only)",
+                SetLookAhead},
     OptionEntry{nullptr, "--analyze", nullptr, nullptr,
                 "find the field order, phases and drop marks, write --report and\n"
                 "--store-phases, and no clip",

@@ -22,6 +22,11 @@ enum class FieldOrderChoice : uint8_t { kUnset, kTopFirst, kBottomFirst, kAuto }
 // needs them.
 enum class PhaseSource : uint8_t { kPattern, kFile, kAuto };
 
+// How many frames past a frame the cadence search has measured before it decides that frame,
+// when the cadence is found as the clip is rendered: far enough that on every clip we know of
+// it decides as a search of the whole clip would (see BENCHMARKS.md).
+inline constexpr int32_t kDefaultLookAhead = 150;
+
 struct Options {
   std::string plugin;
   std::string input;   // empty: the built-in sample; "-": standard input
@@ -30,6 +35,9 @@ struct Options {
   FieldOrderChoice fieldOrder = FieldOrderChoice::kUnset;
   PhaseSource phases = PhaseSource::kPattern;
   std::string phaseFile;  // with PhaseSource::kFile
+  // Frames measured ahead of the one rendered when the cadence is found as the clip streams;
+  // 0: the whole clip is searched first, in a pass of its own.
+  int32_t lookAhead = kDefaultLookAhead;
   bool analyzeOnly = false;
   std::string report;  // the analysis: JSON to a file, or "-" for text on standard output
   std::vector<KeyCommand> keys;

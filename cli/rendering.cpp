@@ -33,11 +33,13 @@ RunOutputs::RunOutputs(const Options& o, const RunPlan& plan, const StreamFormat
   }
   if (!o.sheet.empty()) {
     sheet = std::make_unique<ContactSheet>(input, o.sheetFirst, o.sheetCount);
-    if (plan.found) {
-      for (const analysis::CadenceBreak& b : plan.found->breaks) sheet->MarkBreak(b.frame);
-      for (const analysis::CombedFrame& c : plan.found->combed) sheet->MarkCombed(c.frame);
-    }
+    if (plan.found) MarkFindings(*sheet, *plan.found);
   }
+}
+
+void MarkFindings(ContactSheet& sheet, const analysis::ClipReport& found) {
+  for (const analysis::CadenceBreak& b : found.breaks) sheet.MarkBreak(b.frame);
+  for (const analysis::CombedFrame& c : found.combed) sheet.MarkCombed(c.frame);
 }
 
 Rendered Render(const Options& o, const RunPlan& plan, FrameSource& source, OpenEdit& open,

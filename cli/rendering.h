@@ -41,6 +41,9 @@ struct RunOutputs {
   std::unique_ptr<ContactSheet> sheet;
 };
 
+// The breaks and the frames that comb, drawn on the sheet.
+void MarkFindings(ContactSheet& sheet, const analysis::ClipReport& found);
+
 struct Rendered {
   int32_t frames = 0;
   int64_t written = 0;

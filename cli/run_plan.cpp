@@ -16,23 +16,33 @@ bool FindsCadence(const Options& o) {
   return o.phases == PhaseSource::kAuto || o.fieldOrder == FieldOrderChoice::kAuto || o.analyzeOnly;
 }
 
+// Whether the cadence is found in the render's own pass, as the clip streams.
+bool FindsWhileRendering(const Options& o) {
+  return FindsCadence(o) && !o.analyzeOnly && o.lookAhead > 0;
+}
+
 void CheckOptions(const Options& o) {
   if (o.analyzeOnly && !o.output.empty()) throw CliError("--analyze writes no clip: leave out -o");
   if (o.analyzeOnly && !o.sheet.empty())
     throw CliError("--analyze renders no frame for a sheet: leave out --sheet");
-  if (FindsCadence(o) && !o.analyzeOnly && o.input == "-") {
+  if (FindsCadence(o) && !o.analyzeOnly && o.lookAhead == 0 && o.input == "-") {
     throw CliError(
-        "--phases auto and --field-order auto read the clip twice, first to find its "
-        "cadence: give it as a file with -i, or find it in one pass with --analyze");
+        "--look-ahead all reads the clip twice, first to find its cadence: give it as a file "
+        "with -i, or leave --look-ahead out to find it in the same pass");
   }
+  // Phases found as the clip streams come into the table a stretch at a time, over anything
+  // a key did to them.
+  if (FindsWhileRendering(o) && o.phases == PhaseSource::kAuto && !o.keys.empty())
+    throw CliError(
+        "--key acts on phases given at the start: with --phases auto, use --look-ahead all");
   if (!o.report.empty() && !FindsCadence(o))
     throw CliError("--report needs --analyze, --phases auto or --field-order auto");
   if (o.report == "-" && o.output == "-")
     throw CliError("--report - and -o - would both write to standard output");
 }
 
-// What the analysis found: JSON to the report file, or text on standard output; and a text
-// summary on standard error unless the run is quiet or the text went to standard output.
+}  // namespace
+
 void ReportFindings(const Options& o, const analysis::ClipReport& report) {
   if (o.report == "-") {
     std::fputs(analysis::ReportText(report).c_str(), stdout);
@@ -44,8 +54,17 @@ void ReportFindings(const Options& o, const analysis::ClipReport& report) {
   if (!o.quiet && o.report != "-") std::fputs(analysis::ReportText(report).c_str(), stderr);
 }
 
-// The user may force an order on purpose (the analysis can be fooled), so the run goes on as
-// asked; but an order the pictures plainly contradict combs every woven frame, which is said.
+std::optional<bool> ForcedFieldOrderSwapped(const Options& o) {
+  if (o.fieldOrder == FieldOrderChoice::kTopFirst) return true;
+  if (o.fieldOrder == FieldOrderChoice::kBottomFirst) return false;
+  return std::nullopt;
+}
+
+void MarkToDrop(std::vector<bool>& marks, int32_t frame) {
+  if (static_cast<size_t>(frame) >= marks.size()) marks.resize(static_cast<size_t>(frame) + 1);
+  marks[static_cast<size_t>(frame)] = true;
+}
+
 void WarnOfForcedFieldOrder(const analysis::ClipReport& found) {
   if (!found.clipFieldOrderSwapped ||
       *found.clipFieldOrderSwapped == found.choice.fieldOrderSwapped ||
@@ -60,16 +79,15 @@ void WarnOfForcedFieldOrder(const analysis::ClipReport& found) {
                clipTop ? "bff" : "tff", clipTop ? "tff" : "bff");
 }
 
+namespace {
+
 // A first pass over the whole clip, before anything is rendered.
 analysis::ClipReport FindFirst(const Options& o) {
   const auto start = std::chrono::steady_clock::now();
-  std::optional<bool> forced;
-  if (o.fieldOrder == FieldOrderChoice::kTopFirst || o.fieldOrder == FieldOrderChoice::kBottomFirst)
-    forced = o.fieldOrder == FieldOrderChoice::kTopFirst;
   analysis::ClipReport found = [&] {
     ClipInput clip(o);
     RemarkOnSource(o, clip.Source().Format());
-    return FindCadence(clip.Source(), forced);
+    return FindCadence(clip.Source(), ForcedFieldOrderSwapped(o));
   }();
   if (found.frames > o.maxFrames) {
     throw CliError("the clip has more than " + std::to_string(o.maxFrames) +
@@ -105,7 +123,9 @@ RunPlan PlanRun(const Options& o) {
   const std::string remark = FixedPatternRemark(o.targetRate);
   if (!o.quiet && !o.analyzeOnly && !remark.empty()) std::fprintf(stderr, "%s\n", remark.c_str());
   RunPlan plan;
-  if (FindsCadence(o)) {
+  if (FindsWhileRendering(o)) {
+    plan.lookAhead = o.lookAhead;
+  } else if (FindsCadence(o)) {
     plan.found = FindFirst(o);
     if (o.analyzeOnly) return plan;
   }
@@ -117,7 +137,7 @@ RunPlan PlanRun(const Options& o) {
       plan.phases = ReadPhaseFile(o.phaseFile, static_cast<size_t>(o.maxFrames));
       break;
     case PhaseSource::kAuto:
-      plan.phases = plan.found->choice.phases;
+      if (plan.found) plan.phases = plan.found->choice.phases;
       break;
   }
   for (const KeyCommand& k : o.keys)
@@ -127,13 +147,9 @@ RunPlan PlanRun(const Options& o) {
   // the marks take memory by the highest frame they name.
   for (int32_t f : o.dropPreferred) CheckFrameInClip(f, o.maxFrames, "--drop-preferred");
   std::vector<int32_t> marked = o.dropPreferred;
-  if (o.phases == PhaseSource::kAuto)
+  if (o.phases == PhaseSource::kAuto && plan.found)
     marked.insert(marked.end(), plan.found->dropMarks.begin(), plan.found->dropMarks.end());
-  for (int32_t f : marked) {
-    if (static_cast<size_t>(f) >= plan.dropMarks.size())
-      plan.dropMarks.resize(static_cast<size_t>(f) + 1);
-    plan.dropMarks[static_cast<size_t>(f)] = true;
-  }
+  for (int32_t f : marked) MarkToDrop(plan.dropMarks, f);
   switch (o.fieldOrder) {
     case FieldOrderChoice::kTopFirst:
       plan.fieldOrderSwapped = true;
@@ -142,7 +158,7 @@ RunPlan PlanRun(const Options& o) {
       plan.fieldOrderSwapped = false;
       break;
     case FieldOrderChoice::kAuto:
-      plan.fieldOrderSwapped = plan.found->choice.fieldOrderSwapped;
+      if (plan.found) plan.fieldOrderSwapped = plan.found->choice.fieldOrderSwapped;
       break;
     case FieldOrderChoice::kUnset:
       plan.fieldOrderSwapped = plan.found ? plan.found->choice.fieldOrderSwapped : true;

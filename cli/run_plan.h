@@ -20,17 +20,34 @@ struct RunPlan {
   std::optional<std::vector<uint8_t>> phases;  // restored when set; else the default pattern
   std::vector<bool> dropMarks;                 // by frame; frames past its end are unmarked
   std::vector<KeyCommand> keys;                // pressed in order once the edit shows frame 0
-  std::optional<analysis::ClipReport> found;   // what the analysis found, when it ran
+  std::optional<analysis::ClipReport> found;   // what the analysis found, when it ran first
+  // Above 0: the cadence is found as the clip is rendered, with this many frames read ahead;
+  // the field order, the phases and the marks the options leave to it come in as it decides.
+  int32_t lookAhead = 0;
 };
 
-// Checks the options against each other, finds the cadence where they ask for it (a first
-// pass over the whole clip, which writes the report) and reads the phase file. Throws
-// CliError.
+// Checks the options against each other, finds the cadence where they ask for it with a pass
+// of its own over the whole clip (which writes the report), or leaves it to the render with
+// a look-ahead, and reads the phase file. Throws CliError.
 RunPlan PlanRun(const Options& options);
 
 // One line on standard error, unless the run is quiet, for a source whose rate 3:2 pulldown
 // does not make; said once, when the clip is first opened.
 void RemarkOnSource(const Options& options, const StreamFormat& format);
+
+// The field order the options force, as the plug-in's flag; none where it follows the clip.
+std::optional<bool> ForcedFieldOrderSwapped(const Options& options);
+
+// Sets the mark of `frame`, growing `marks` to hold it.
+void MarkToDrop(std::vector<bool>& marks, int32_t frame);
+
+// The user may force an order on purpose (the analysis can be fooled), so the run goes on as
+// asked; but an order the pictures plainly contradict combs every woven frame, which is said.
+void WarnOfForcedFieldOrder(const analysis::ClipReport& found);
+
+// What the analysis found: JSON to the report file, or text on standard output; and a text
+// summary on standard error unless the run is quiet or the text went to standard output.
+void ReportFindings(const Options& options, const analysis::ClipReport& report);
 
 // Throws CliError when `frame` lies at or past `count`; `what` names where the frame came from.
 void CheckFrameInClip(int32_t frame, int32_t count, const std::string& what);

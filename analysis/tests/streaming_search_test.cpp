@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 #include "synthetic_telecine.h"
@@ -58,8 +59,9 @@ Clip ManyFramesRemoved() {
 
 // Streams the measures through a search with `lookAhead`, checking as it goes that nothing
 // is decided later than the look-ahead allows or taken back.
-StreamingSearch Stream(const std::vector<FrameMeasures>& measures, int32_t lookAhead) {
-  StreamingSearch search(lookAhead);
+StreamingSearch Stream(const std::vector<FrameMeasures>& measures, int32_t lookAhead,
+                       std::optional<bool> forcedOrder = std::nullopt) {
+  StreamingSearch search(lookAhead, forcedOrder);
   int32_t decided = 0;
   std::vector<uint8_t> seen;
   for (const FrameMeasures& m : measures) {
@@ -67,7 +69,7 @@ StreamingSearch Stream(const std::vector<FrameMeasures>& measures, int32_t lookA
     EXPECT_GE(search.Decided(), decided);
     decided = search.Decided();
     EXPECT_LE(search.Measured() - decided, lookAhead + std::max(5, lookAhead / 4) + 5 + 5);
-    EXPECT_EQ(search.FieldOrderKnown(), search.Measured() >= lookAhead);
+    EXPECT_EQ(search.FieldOrderKnown(), forcedOrder || search.Measured() >= lookAhead);
     EXPECT_TRUE(std::equal(seen.begin(), seen.end(), search.Phases().begin()));
     seen.assign(search.Phases().begin(), search.Phases().begin() + decided);
   }
@@ -104,6 +106,20 @@ INSTANTIATE_TEST_SUITE_P(
                       StreamCase{"many_frames_removed", ManyFramesRemoved},
                       StreamCase{"shorter_than_the_look_ahead", [] { return Film(0, 23, 2); }}),
     [](const ::testing::TestParamInfo<StreamCase>& c) { return c.param.name; });
+
+// A field order forced against the clip's: the phases that suit it, as the whole clip's
+// search in that order finds them, and the report says both orders.
+TEST(StreamingSearchTest, AForcedFieldOrderIsSearchedIn) {
+  const std::vector<FrameMeasures> measures = testing::Measure(Cuts());
+  SearchStart bottomFirst;
+  bottomFirst.fieldOrderSwapped = false;
+  ClipReport whole = MakeReport(measures, ChoosePhases(measures, bottomFirst));
+  whole.choice.fieldOrderConfidence = ChoosePhases(measures).fieldOrderConfidence;
+  whole.clipFieldOrderSwapped = true;
+  const StreamingSearch search = Stream(measures, 60, false);
+  EXPECT_TRUE(search.CompareWithWholeSearch().Same());
+  EXPECT_EQ(ReportJson(search.Report()), ReportJson(whole));
+}
 
 // A still picture at the start tells no phase: the whole clip's search runs the cycle through
 // it from the film after it, so that no break is needed. A look-ahead that ends inside the

@@ -31,7 +31,7 @@ std::string Describe(const Options& o) {
   std::ostringstream s;
   s << "plugin=" << o.plugin << " in=" << o.input << " out=" << o.output << " rate=" << o.targetRate
     << " order=" << static_cast<int>(o.fieldOrder) << " phases=" << static_cast<int>(o.phases)
-    << ":" << o.phaseFile << " keys=";
+    << ":" << o.phaseFile << " ahead=" << o.lookAhead << " keys=";
   for (const KeyCommand& k : o.keys)
     s << k.frame << ":" << (k.ctrl ? "^" : "") << k.virtualKey << ",";
   s << " drop=";
@@ -73,6 +73,9 @@ const GoodCase kGoodCases[] = {
        o.phases = PhaseSource::kAuto;
        o.fieldOrder = FieldOrderChoice::kAuto;
      }},
+    // all: the whole clip searched first, in a pass of its own.
+    {"LookAheads", {"--look-ahead", "40"}, [](Options& o) { o.lookAhead = 40; }},
+    {"LookAheadAll", {"--look-ahead=all"}, [](Options& o) { o.lookAhead = 0; }},
     {"FieldOrderTopAfterBff",
      {"--field-order", "bff", "--field-order", "top"},
      [](Options& o) { o.fieldOrder = FieldOrderChoice::kTopFirst; }},
@@ -168,6 +171,8 @@ const BadCase kBadCases[] = {
     {"SheetTooMany", {"--sheet-frames", "0:1001"}, "the sheet takes 1 to 1000 frames"},
     {"SheetNone", {"--sheet-frames", "0:0"}, "the sheet takes 1 to 1000 frames"},
     {"SheetBadFirst", {"--sheet-frames", ":4"}, "bad first frame of the sheet ''"},
+    {"LookAheadZero", {"--look-ahead", "0"}, "--look-ahead must be at least 1, or all"},
+    {"LookAheadWord", {"--look-ahead", "some"}, "bad look-ahead 'some'"},
     {"MaxFramesZero", {"--max-frames", "0"}, "--max-frames must be at least 1"},
     {"SampleFramesBad", {"--sample-frames", "1e3"}, "bad sample length '1e3'"},
 };
