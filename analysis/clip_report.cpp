@@ -4,6 +4,9 @@
 #include <cstdio>
 #include <sstream>
 
+#include "analysis/drop_plan.h"
+#include "cadence/cycle.h"
+
 namespace analysis {
 namespace {
 
@@ -15,8 +18,8 @@ struct FieldSource {
 };
 
 FieldSource Source(int32_t frame, int32_t parity, int32_t phase, bool swapped) {
-  if (phase >= 2) return {frame, parity};
-  return {parity == PreviousFieldParity(swapped) ? std::max(frame - 1, 0) : frame, parity};
+  if (!cadence::IsWoven(phase)) return {frame, parity};
+  return {parity == cadence::PreviousFieldParity(swapped) ? std::max(frame - 1, 0) : frame, parity};
 }
 
 class Pictures {
@@ -52,8 +55,9 @@ class Pictures {
   // that a frame of phase 0 takes from itself, after a frame of phase 4.
   bool CadenceRepeats(int32_t frame, int32_t parity) const {
     const auto& phases = choice_.phases;
-    return frame > 0 && parity != PreviousFieldParity(choice_.fieldOrderSwapped) &&
-           phases[static_cast<size_t>(frame)] == 0 && phases[static_cast<size_t>(frame) - 1] == 4;
+    const int32_t phase = phases[static_cast<size_t>(frame)];
+    return frame > 0 && parity != cadence::PreviousFieldParity(choice_.fieldOrderSwapped) &&
+           phase == 0 && phase == cadence::NextPhase(phases[static_cast<size_t>(frame) - 1]);
   }
 
   bool SameField(FieldSource a, FieldSource b) const {
@@ -67,146 +71,25 @@ class Pictures {
   const SearchSettings& settings_;
 };
 
-// The frame a 24 fps save leaves out of the window of five starting at `first` when nothing
-// is marked: the first of the window's highest phase. Past the clip's end the last frame's
-// cycle runs on, as the plug-in's table does, so a window cut short by the end may drop a
-// frame that is not there.
-int32_t DefaultDrop(const std::vector<uint8_t>& phases, int32_t first) {
-  const auto n = static_cast<int32_t>(phases.size());
-  auto phaseAt = [&](int32_t f) {
-    return f < n ? phases[static_cast<size_t>(f)]
-                 : (phases[static_cast<size_t>(n - 1)] + f - n + 1) % 5;
-  };
-  int32_t drop = first;
-  for (int32_t f = first + 1; f < first + 5; ++f)
-    if (phaseAt(f) > phaseAt(drop)) drop = f;
-  return drop;
-}
-
-// Which frame each window of a 24 fps save leaves out, chosen for the whole clip at once. A
-// drop loses its picture unless a neighbour that stays shows it, and that neighbour may lie in
-// the next window or the one before, so the choices of neighbouring windows depend on each
-// other: a shortest path over pairs of neighbouring windows' drops. A repeat left by a break
-// or a loss can sometimes be pushed along a chain of marks to a frame that may go (one that
-// combs, or a repeat). Pictures come first: a lost picture costs a hundred marks, a repeat
-// thirty, a combed frame that stays twenty, since velbrin-cli sets the marks by itself and a
-// user who marks by hand does so once, while a loss stays in every save.
-void PlanDrops(const Pictures& pictures, const std::vector<uint8_t>& phases,
-               const PlanStretch& stretch, ClipReport& report) {
-  const int32_t n = report.frames;
-  const auto at = [](int32_t f) { return static_cast<size_t>(f); };
-  std::vector<bool> combs(at(n));
-  for (const CombedFrame& c : report.combed) combs[at(c.frame)] = true;
-  // repeats[f]: frame f shows whole the picture that frame f - 1 shows whole.
-  std::vector<bool> repeats(at(n));
-  for (int32_t f = 1; f < n; ++f)
-    repeats[at(f)] = !combs[at(f)] && !combs[at(f - 1)] && pictures.RepeatsPrevious(f);
+// The facts the drop plan goes by: which frames comb, which repeat the picture before, and
+// which hold a still picture.
+FrameFacts FactsOf(const Pictures& pictures, const ClipReport& report) {
+  const auto n = static_cast<size_t>(report.frames);
+  FrameFacts facts;
+  facts.combs.assign(n, false);
+  for (const CombedFrame& c : report.combed) facts.combs[static_cast<size_t>(c.frame)] = true;
+  facts.repeats.assign(n, false);
+  for (size_t f = 1; f < n; ++f)
+    facts.repeats[f] =
+        !facts.combs[f] && !facts.combs[f - 1] && pictures.RepeatsPrevious(static_cast<int32_t>(f));
   // A held picture is shown as long as it is held: its frames repeat it, but no more often
   // than the film did.
-  std::vector<bool> held(at(n));
+  facts.held.assign(n, false);
   for (const FrameRun& run : report.choice.runsWithoutCadence)
     if (run.kind == FrameKind::kStill)
-      for (int32_t f = run.first; f < run.first + run.count; ++f) held[at(f)] = true;
-
-  constexpr int32_t kNone = -1;  // the window's drop lies past the clip's end
-  constexpr double kLoss = 100, kRepeat = 30, kCombed = 20, kMark = 1;
-  const int32_t windows = (n + 4) / 5;
-  // Each window's possible drops: first the default, then every other frame, by a mark; a
-  // decided window's drop alone.
-  std::vector<std::vector<int32_t>> choices(at(windows));
-  for (int32_t w = 0; w < windows; ++w) {
-    if (at(w) < stretch.decidedDrops.size()) {
-      choices[at(w)].push_back(stretch.decidedDrops[at(w)]);
-      continue;
-    }
-    const int32_t byDefault = DefaultDrop(phases, 5 * w);
-    choices[at(w)].push_back(byDefault < n ? byDefault : kNone);
-    for (int32_t f = 5 * w; f < std::min(5 * w + 5, n); ++f)
-      if (f != byDefault) choices[at(w)].push_back(f);
-  }
-  // The loss of dropping b, with a and c dropped in the windows around it.
-  const auto loss = [&](int32_t a, int32_t b, int32_t c) {
-    if (b == kNone || combs[at(b)]) return 0.0;
-    const auto kept = [&](int32_t f) { return f >= 0 && f < n && f != a && f != b && f != c; };
-    const bool shown = (repeats[at(b)] && kept(b - 1)) ||
-                       (b + 1 < n && repeats[at(b + 1)] && kept(b + 1)) ||
-                       (b + 1 == n && stretch.goesOn);
-    return shown ? 0.0 : kLoss;
-  };
-  // Pictures written twice by the pairs of frames that end in window w.
-  const auto twice = [&](int32_t w, int32_t a, int32_t b) {
-    double cost = 0;
-    for (int32_t f = 5 * w; f < std::min(5 * w + 5, n); ++f)
-      if (repeats[at(f)] && !held[at(f)] && f != b && f - 1 != b && f - 1 != a) cost += kRepeat;
-    return cost;
-  };
-  // Frames of window w that comb and stay, with b dropped.
-  const auto combedKept = [&](int32_t w, int32_t b) {
-    double cost = 0;
-    for (int32_t f = 5 * w; f < std::min(5 * w + 5, n); ++f)
-      if (combs[at(f)] && f != b) cost += kCombed;
-    return cost;
-  };
-
-  // cost[i][j]: the cheapest plan up to window w with choice i in window w - 1 and j in w.
-  using Table = std::vector<std::vector<double>>;
-  std::vector<std::vector<std::vector<int32_t>>> back(at(windows));
-  Table cost(1, std::vector<double>(choices[0].size()));
-  for (size_t j = 0; j < choices[0].size(); ++j)
-    cost[0][j] =
-        twice(0, kNone, choices[0][j]) + combedKept(0, choices[0][j]) + (j > 0 ? kMark : 0);
-  std::vector<int32_t> before{kNone};
-  for (int32_t w = 1; w < windows; ++w) {
-    const std::vector<int32_t>& mid = choices[at(w - 1)];
-    const std::vector<int32_t>& now = choices[at(w)];
-    Table next(mid.size(), std::vector<double>(now.size(), 1e300));
-    back[at(w)].assign(mid.size(), std::vector<int32_t>(now.size(), 0));
-    for (size_t i = 0; i < before.size(); ++i)
-      for (size_t j = 0; j < mid.size(); ++j)
-        for (size_t k = 0; k < now.size(); ++k) {
-          const double c = cost[i][j] + loss(before[i], mid[j], now[k]) + twice(w, mid[j], now[k]) +
-                           combedKept(w, now[k]) + (k > 0 ? kMark : 0);
-          if (c < next[j][k]) {
-            next[j][k] = c;
-            back[at(w)][j][k] = static_cast<int32_t>(i);
-          }
-        }
-    cost = std::move(next);
-    before = mid;
-  }
-  // The last window's drop has nothing after it.
-  size_t bestI = 0, bestJ = 0;
-  double best = 1e300;
-  const std::vector<int32_t>& last = choices[at(windows - 1)];
-  for (size_t i = 0; i < before.size(); ++i)
-    for (size_t j = 0; j < last.size(); ++j) {
-      const double c = cost[i][j] + loss(before[i], last[j], kNone);
-      if (c < best) {
-        best = c;
-        bestI = i;
-        bestJ = j;
-      }
-    }
-  std::vector<size_t> picked(at(windows));
-  picked[at(windows - 1)] = bestJ;
-  if (windows > 1) picked[at(windows - 2)] = bestI;
-  for (int32_t w = windows - 1; w >= 2; --w)
-    picked[at(w - 2)] = static_cast<size_t>(back[at(w)][picked[at(w - 1)]][picked[at(w)]]);
-
-  const auto drop = [&](int32_t w) {
-    return w >= 0 && w < windows ? choices[at(w)][picked[at(w)]] : kNone;
-  };
-  for (int32_t w = 0; w < windows; ++w) {
-    DropWindow window;
-    window.first = 5 * w;
-    window.dropped = drop(w);
-    window.marked = picked[at(w)] > 0;
-    window.losesPicture = loss(drop(w - 1), drop(w), drop(w + 1)) > 0;
-    window.keepsRepeat = twice(w, drop(w - 1), drop(w)) > 0;
-    report.drops.push_back(window.dropped);
-    if (window.marked) report.dropMarks.push_back(window.dropped);
-    if (window.losesPicture || window.keepsRepeat) report.troubledWindows.push_back(window);
-  }
+      for (int32_t f = run.first; f < run.first + run.count; ++f)
+        facts.held[static_cast<size_t>(f)] = true;
+  return facts;
 }
 
 // A frame passed through just before a frame of phase 2 mixes two pictures, however little
@@ -218,7 +101,7 @@ bool MixedBeforeRepeat(std::span<const FrameMeasures> measures, const PhaseChoic
                        const SearchSettings& settings, size_t f) {
   if (f + 1 >= measures.size() || choice.phases[f + 1] != 2) return false;
   const FrameMeasures& next = measures[f + 1];
-  const int32_t repeatedParity = PreviousFieldParity(choice.fieldOrderSwapped);
+  const int32_t repeatedParity = cadence::PreviousFieldParity(choice.fieldOrderSwapped);
   const double repeated = FieldChange(next, repeatedParity);
   const double fresh = FieldChange(next, 1 - repeatedParity);
   return fresh > settings.stillChange && repeated < settings.repeatRatio * fresh;
@@ -230,7 +113,7 @@ void FindCombed(std::span<const FrameMeasures> measures, const PhaseChoice& choi
   const std::vector<double> whole = WholeCombing(measures, choice.fieldOrderSwapped);
   for (size_t f = 0; f < n; ++f) {
     auto combs = [&](double comb) { return comb > 4 * whole[f] + settings.combFloor; };
-    const bool woven = choice.phases[f] < 2;
+    const bool woven = cadence::IsWoven(choice.phases[f]);
     const double shown = CombShown(measures[f], choice.fieldOrderSwapped, woven);
     const double other = CombShown(measures[f], choice.fieldOrderSwapped, !woven);
     if (combs(shown) || (!woven && MixedBeforeRepeat(measures, choice, settings, f)))
@@ -266,7 +149,7 @@ void ListBreakNeighbours(const PhaseChoice& choice, ClipReport& report) {
                        });
   };
   std::vector<int32_t> frames;
-  if (!choice.phases.empty() && choice.phases[0] < 2) frames.push_back(0);
+  if (!choice.phases.empty() && cadence::IsWoven(choice.phases[0])) frames.push_back(0);
   for (int32_t b : choice.breaks)
     if (!insideVideo(b)) frames.insert(frames.end(), {b - 1, b});
   for (int32_t f : frames) {
@@ -308,6 +191,37 @@ void PutKeys(std::ostringstream& out, const std::vector<KeyPress>& keys, bool js
 
 const char* Bool(bool value) { return value ? "true" : "false"; }
 
+// The keys that give the phases, and every break with the keys pressed there.
+void ListBreaks(ClipReport& report) {
+  const std::vector<uint8_t>& phases = report.choice.phases;
+  report.keys = KeysForPhases(phases);
+  const auto phaseBefore = [&](int32_t frame) {
+    return frame == 0 ? 0 : cadence::NextPhase(phases[static_cast<size_t>(frame) - 1]);
+  };
+  for (const KeyPress& key : report.keys) {
+    if (report.breaks.empty() || report.breaks.back().frame != key.frame) {
+      CadenceBreak b;
+      b.frame = key.frame;
+      b.phaseBefore = phaseBefore(key.frame);
+      b.phaseAfter = phases[static_cast<size_t>(key.frame)];
+      report.breaks.push_back(b);
+    }
+    report.breaks.back().keys.push_back(key);
+  }
+  // A break whose phase the cycle already gives needs no key but is still a break.
+  for (int32_t frame : report.choice.breaks) {
+    const auto at = std::find_if(report.breaks.begin(), report.breaks.end(),
+                                 [&](const CadenceBreak& b) { return b.frame >= frame; });
+    if (at == report.breaks.end() || at->frame != frame) {
+      CadenceBreak b;
+      b.frame = frame;
+      b.phaseBefore = phaseBefore(frame);
+      b.phaseAfter = phases[static_cast<size_t>(frame)];
+      report.breaks.insert(at, b);
+    }
+  }
+}
+
 }  // namespace
 
 ClipReport MakeReport(std::span<const FrameMeasures> measures, const PhaseChoice& choice,
@@ -320,46 +234,28 @@ ClipReport MakeReport(std::span<const FrameMeasures> measures, const PhaseChoice
   ClipReport report;
   report.frames = static_cast<int32_t>(measures.size());
   report.choice = choice;
-  report.keys = KeysForPhases(choice.phases);
-  for (const KeyPress& key : report.keys) {
-    if (report.breaks.empty() || report.breaks.back().frame != key.frame) {
-      CadenceBreak b;
-      b.frame = key.frame;
-      b.phaseBefore =
-          key.frame == 0 ? 0 : (choice.phases[static_cast<size_t>(key.frame) - 1] + 1) % 5;
-      b.phaseAfter = choice.phases[static_cast<size_t>(key.frame)];
-      report.breaks.push_back(b);
-    }
-    report.breaks.back().keys.push_back(key);
-  }
-  // A break whose phase the cycle already gives needs no key but is still a break.
-  for (int32_t frame : choice.breaks) {
-    const auto at = std::find_if(report.breaks.begin(), report.breaks.end(),
-                                 [&](const CadenceBreak& b) { return b.frame >= frame; });
-    if (at == report.breaks.end() || at->frame != frame) {
-      CadenceBreak b;
-      b.frame = frame;
-      b.phaseBefore = (choice.phases[static_cast<size_t>(frame) - 1] + 1) % 5;
-      b.phaseAfter = choice.phases[static_cast<size_t>(frame)];
-      report.breaks.insert(at, b);
+  if (!measures.empty()) {
+    FindCombed(measures, choice, settings, report);
+    const FrameFacts facts = FactsOf(Pictures(measures, report.choice, settings), report);
+    DropPlan plan = DropPlanner(facts, choice.phases, settings, stretch).Plan();
+    report.choice.phases = std::move(plan.phases);
+    report.dropMarks = std::move(plan.marks);
+    for (const DropWindow& w : plan.windows) {
+      report.drops.push_back(w.dropped);
+      if (w.losesPicture || w.keepsRepeat) report.troubledWindows.push_back(w);
     }
   }
-  if (measures.empty()) return report;
-  FindCombed(measures, choice, settings, report);
-  PlanDrops(Pictures(measures, report.choice, settings), choice.phases, stretch, report);
-  ListBreakNeighbours(choice, report);
+  ListBreaks(report);
+  if (!measures.empty()) ListBreakNeighbours(choice, report);
   return report;
 }
 
 std::string ReportJson(const ClipReport& r) {
   std::ostringstream j;
   const bool top = r.choice.fieldOrderSwapped;
-  const bool clipTop = r.clipFieldOrderSwapped.value_or(top);
   j << "{\n  \"frames\": " << r.frames << ",\n";
-  // The order rendered with, and the one the pictures show, which the confidence is about.
   j << "  \"fieldOrder\": {\"flag\": " << Bool(top) << ", \"firstField\": \""
-    << (top ? "top" : "bottom") << "\", \"forced\": " << Bool(r.clipFieldOrderSwapped.has_value())
-    << ", \"clipShows\": \"" << (clipTop ? "top" : "bottom")
+    << (top ? "top" : "bottom")
     << "\", \"confidence\": " << Format("%.3f", r.choice.fieldOrderConfidence) << "},\n";
   // The same keys as velbrin-cli's --key takes them, to replay the editor's presses.
   j << "  \"keyCommands\": \"";
@@ -406,14 +302,8 @@ std::string ReportText(const ClipReport& r) {
   std::ostringstream t;
   const bool top = r.choice.fieldOrderSwapped;
   t << "field order: " << (top ? "top" : "bottom") << " field first ("
-    << (top ? "--field-order tff" : "--field-order bff");
-  if (r.clipFieldOrderSwapped) {
-    const bool clipTop = *r.clipFieldOrderSwapped;
-    t << ", as given), the clip shows " << (clipTop ? "top" : "bottom") << " field first";
-  } else {
-    t << ")";
-  }
-  t << ", confidence " << Format("%.2f", r.choice.fieldOrderConfidence) << "\n";
+    << (top ? "--field-order tff" : "--field-order bff") << "), confidence "
+    << Format("%.2f", r.choice.fieldOrderConfidence) << "\n";
   if (r.breaks.empty()) t << "cadence: unbroken, the default phases hold\n";
   for (const CadenceBreak& b : r.breaks) {
     t << "frame " << b.frame << ": phase " << b.phaseBefore << " -> " << b.phaseAfter;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis/drop_plan.h"
 #include "analysis/editor_keys.h"
 #include "analysis/field_measures.h"
 #include "analysis/phase_search.h"
@@ -34,15 +35,6 @@ struct CombedFrame {
   CombReason reason = CombReason::kOrphanField;
 };
 
-// One window of five frames of a 24 fps save counted from the clip's first frame.
-struct DropWindow {
-  int32_t first = 0;
-  int32_t dropped = 0;        // the frame the save leaves out, with the proposed marks
-  bool marked = false;        // a drop mark moves the drop off the default frame
-  bool losesPicture = false;  // no frame of the window repeats another: one picture is lost
-  bool keepsRepeat = false;   // a repeated picture is written twice
-};
-
 struct ClipReport {
   int32_t frames = 0;
   PhaseChoice choice;  // its field order is the one rendered with, which the phases suit
@@ -60,14 +52,7 @@ struct ClipReport {
 ClipReport MakeReport(std::span<const FrameMeasures> measures, const PhaseChoice& choice,
                       const SearchSettings& settings = {});
 
-// A stretch of a longer clip planned on its own, as a clip read once is planned a stretch at a
-// time: the drops of its first windows are decided already, and the clip may go on after its
-// last frame, which a drop there is not planned as the end of.
-struct PlanStretch {
-  std::vector<int32_t> decidedDrops;  // of the stretch's first windows; -1: past the clip's end
-  bool goesOn = false;
-};
-
+// A stretch of a longer clip planned on its own (PlanStretch, analysis/drop_plan.h).
 ClipReport MakeReport(std::span<const FrameMeasures> measures, const PhaseChoice& choice,
                       const SearchSettings& settings, const PlanStretch& stretch);
 

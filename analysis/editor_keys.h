@@ -1,12 +1,10 @@
 // The keys that give an edit a phase sequence in the editor, starting from the phases it has
-// when the edit is opened (frame f at f mod 5). Between breaks the sequence runs on by
-// itself, so each break needs only a shift of everything from there on: at most two Insert
-// or two Delete presses at the break's frame.
+// when the edit is opened (frame f at f mod 5): the shifts of cadence/phase_shifts.h, each one
+// press of Insert (a step forward) or Delete (a step back) at its frame.
 #pragma once
 
 #include <cstdint>
 #include <span>
-#include <string>
 #include <vector>
 
 namespace analysis {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "analysis/luma_plane.h"
+#include "cadence/cycle.h"
 
 namespace analysis {
 
@@ -21,11 +22,6 @@ struct FrameMeasures {
   double oddChange = 0;
 };
 
-// The rows a weave takes from the frame before: the even ones (0), or the odd ones (1) with
-// the plug-in's field-order flag set. A frame of phase 2 repeats this field of the frame
-// before; a frame of phase 0 repeats the other one, which it takes from itself.
-inline int32_t PreviousFieldParity(bool fieldOrderSwapped) { return fieldOrderSwapped ? 1 : 0; }
-
 inline double FieldChange(const FrameMeasures& m, int32_t parity) {
   return parity == 0 ? m.evenChange : m.oddChange;
 }
@@ -33,7 +29,7 @@ inline double FieldChange(const FrameMeasures& m, int32_t parity) {
 // The combing of the picture the plug-in makes of the frame: woven with the frame before, or
 // as it stands.
 inline double CombShown(const FrameMeasures& m, bool fieldOrderSwapped, bool woven) {
-  return woven ? m.combWoven[PreviousFieldParity(fieldOrderSwapped)] : m.combAsIs;
+  return woven ? m.combWoven[cadence::PreviousFieldParity(fieldOrderSwapped)] : m.combAsIs;
 }
 
 // `previous` and `current` have the same size and depth; the first frame of a clip is measured

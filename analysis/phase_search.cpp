@@ -4,13 +4,15 @@
 #include <array>
 #include <limits>
 
+#include "cadence/cycle.h"
+
 namespace analysis {
 namespace {
 
-constexpr int32_t kPhases = 5;
+constexpr int32_t kPhases = cadence::kCadenceLength;
 using Costs = std::array<double, kPhases>;
 
-int32_t Next(int32_t phase) { return (phase + 1) % kPhases; }
+constexpr int32_t Next(int32_t phase) { return cadence::NextPhase(phase); }
 
 // Minimum-cost paths over the phases of every frame: forward[n][p] is the cheapest way to
 // reach frame n at phase p, backward[n][p] the cheapest way on from there to the end (not
@@ -60,14 +62,14 @@ Paths FindPaths(std::span<const FrameMeasures> measures, const std::vector<Frame
           PhaseCost(measures[f], swapped, p, settings) +
           // Video has a new picture in every frame, so a weave always mixes two, however
           // little the combing shows on busy pictures: such frames are passed through.
-          (kinds[f] == FrameKind::kVideo && p < 2 ? settings.combWeight : 0.0);
+          (kinds[f] == FrameKind::kVideo && cadence::IsWoven(p) ? settings.combWeight : 0.0);
 
   paths.forward[0] = paths.frame[0];
   for (size_t f = 1; f < n; ++f) {
     const Costs& before = paths.forward[f - 1];
     const double cheapest = *std::min_element(before.begin(), before.end());
     for (int32_t p = 0; p < kPhases; ++p) {
-      const double follow = before[static_cast<size_t>((p + kPhases - 1) % kPhases)];
+      const double follow = before[static_cast<size_t>(cadence::PreviousPhase(p))];
       paths.forward[f][static_cast<size_t>(p)] =
           std::min(follow, cheapest + settings.breakCost) + paths.frame[f][static_cast<size_t>(p)];
     }
@@ -133,7 +135,7 @@ void SettleBreaks(std::span<const FrameMeasures> measures, const Paths& paths, b
   const size_t n = phases.size();
   const std::vector<double> whole = WholeCombing(measures, swapped);
   const auto combing = [&](size_t f, int32_t phase) {
-    const double shown = CombShown(measures[f], swapped, phase < 2);
+    const double shown = CombShown(measures[f], swapped, cadence::IsWoven(phase));
     return std::max(shown - whole[f], 0.0) / (whole[f] + settings.combFloor);
   };
   const auto cost = [&](size_t f, int32_t phase) {
@@ -145,7 +147,7 @@ void SettleBreaks(std::span<const FrameMeasures> measures, const Paths& paths, b
     // frame b - 1 takes the phase before b's, the break moves to b - 1. Either may meet a
     // break there and leave one break fewer.
     const int32_t later = Next(phases[b - 1]);
-    const int32_t earlier = (phases[b] + kPhases - 1) % kPhases;
+    const int32_t earlier = cadence::PreviousPhase(phases[b]);
     const auto gain = [&](size_t f, int32_t phase) {
       return cost(f, phase) - cost(f, phases[f]) < settings.closeMargin
                  ? combing(f, phases[f]) - combing(f, phase)
@@ -184,7 +186,7 @@ std::vector<double> WholeCombing(std::span<const FrameMeasures> measures, bool s
 double PhaseCost(const FrameMeasures& m, bool fieldOrderSwapped, int32_t phase,
                  const SearchSettings& settings) {
   const double woven = CombShown(m, fieldOrderSwapped, true);
-  const double shown = CombShown(m, fieldOrderSwapped, phase < 2);
+  const double shown = CombShown(m, fieldOrderSwapped, cadence::IsWoven(phase));
   // How much more the picture combs than the better of the two would, against the worse one:
   // nothing for the better choice or where both are alike (a still picture), and full where
   // the other is whole and this one plainly combs. Squared, so that a frame that no phase
@@ -198,7 +200,7 @@ double PhaseCost(const FrameMeasures& m, bool fieldOrderSwapped, int32_t phase,
   if (hi > settings.stillChange) {
     // Phase 0 takes from the current frame the field that repeats the previous frame's;
     // phase 2 is the frame whose other field repeats. The other phases have no repeat.
-    const int32_t previousParity = PreviousFieldParity(fieldOrderSwapped);
+    const int32_t previousParity = cadence::PreviousFieldParity(fieldOrderSwapped);
     const double currentField = FieldChange(m, 1 - previousParity);
     const double otherField = FieldChange(m, previousParity);
     double mismatch;

@@ -106,6 +106,9 @@ void StreamingSearch::Decide(int32_t phasesUpTo, bool atEnd) {
       MakeReport(std::span(measures_).subspan(static_cast<size_t>(dropsFrom),
                                               static_cast<size_t>(planEnd - dropsFrom)),
                  shown, settings_, stretch);
+  // Where the clip ends inside a window, the plan may pass a frame through with another phase.
+  for (int32_t f = dropsFrom; f < phasesUpTo && f < planEnd; ++f)
+    phases_[static_cast<size_t>(f)] = plan.choice.phases[static_cast<size_t>(f - dropsFrom)];
   const auto toClip = [&](int32_t frame) { return frame < 0 ? frame : frame + dropsFrom; };
   for (int32_t w = firstWindow; w < windowsEnd; ++w)
     drops_.push_back(toClip(plan.drops[static_cast<size_t>(w - dropsFrom / kWindow)]));

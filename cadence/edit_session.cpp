@@ -1,6 +1,7 @@
 #include "edit_session.h"
 
 #include "abi/editor_abi.h"
+#include "cycle.h"
 #include "phase_commands.h"
 
 namespace cadence {
@@ -15,8 +16,10 @@ struct KeyBinding {
 
 constexpr KeyBinding kKeyBindings[] = {
     {VK_HOME, [](PhaseTable& t, int32_t f, bool ctrl) { RestartCycleAt(t, f, ctrl); }},
-    {VK_INSERT, [](PhaseTable& t, int32_t f, bool ctrl) { ShiftPhasesFrom(t, f, 1, ctrl); }},
-    {VK_DELETE, [](PhaseTable& t, int32_t f, bool ctrl) { ShiftPhasesFrom(t, f, 4, ctrl); }},
+    {VK_INSERT,
+     [](PhaseTable& t, int32_t f, bool ctrl) { ShiftPhasesFrom(t, f, kStepForward, ctrl); }},
+    {VK_DELETE,
+     [](PhaseTable& t, int32_t f, bool ctrl) { ShiftPhasesFrom(t, f, kStepBack, ctrl); }},
 };
 
 }  // namespace

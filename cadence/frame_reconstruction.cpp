@@ -1,5 +1,6 @@
 #include "frame_reconstruction.h"
 
+#include "cycle.h"
 #include "phase_table.h"
 #include "row_copy.h"
 
@@ -7,7 +8,7 @@ namespace cadence {
 
 void ReconstructFrame(const PhaseTable& phases, const FrameImage& out, int32_t frame,
                       bool fieldOrderSwapped, SourceFrameProvider& sources) {
-  const bool woven = phases.PhaseAt(frame) < 2;
+  const bool woven = IsWoven(phases.PhaseAt(frame));
   const uint8_t* previous = woven ? sources.PictureAt(frame, -1) : nullptr;
   const uint8_t* current = sources.PictureAt(frame, 0);
   // A source the host could not give: without the current picture there is nothing to show
@@ -23,8 +24,9 @@ void ReconstructFrame(const PhaseTable& phases, const FrameImage& out, int32_t f
     return;
   }
   // The even field is row 0, 2, ... of its picture, the odd field row 1, 3, ...
-  const uint8_t* evenSource = fieldOrderSwapped ? current : previous;
-  const uint8_t* oddSource = fieldOrderSwapped ? previous : current;
+  const bool previousInOdd = PreviousFieldParity(fieldOrderSwapped) == 1;
+  const uint8_t* evenSource = previousInOdd ? current : previous;
+  const uint8_t* oddSource = previousInOdd ? previous : current;
   WeaveRows(out.base, evenSource, oddSource, stride, rowBytes, out.height);
 }
 

@@ -1,23 +1,15 @@
 #include "save_selection.h"
 
+#include "cycle.h"
 #include "mod5.h"
 #include "phase_table.h"
 
 namespace cadence {
 namespace {
 
-// The first position of the group that holds its greatest phase; 0 when all are 0.
-int32_t PeakPosition(const PhaseTable& phases, int32_t group) {
-  int32_t peak = 0;
-  int32_t highest = 0;
-  for (int32_t i = 0; i < kCadenceLength; ++i) {
-    const int32_t phase = phases.PhaseAt(FrameAt(group, i));
-    if (phase > highest) {
-      highest = phase;
-      peak = i;
-    }
-  }
-  return peak;
+// The position left out at 24 when nothing is marked.
+int32_t PeakOfGroup(const PhaseTable& phases, int32_t group) {
+  return PeakPosition([&](int32_t i) { return phases.PhaseAt(FrameAt(group, i)); });
 }
 
 // At 24: the first marked frame of the group is left out, else the peak.
@@ -47,7 +39,7 @@ bool IsFrameKept(const PhaseTable& phases, int32_t saveIndex, int32_t frame, int
 
   if (targetRate != 24 && targetRate != 12) return IsPositionKeptAtFixedRate(position, targetRate);
 
-  const int32_t peak = PeakPosition(phases, group);
+  const int32_t peak = PeakOfGroup(phases, group);
   if (targetRate == 24) return position != DroppedPosition(group, peak, marks);
 
   const int32_t firstChoice = Mod5(peak + 1);

@@ -9,10 +9,11 @@
 
 namespace cli {
 
-// Reads every frame of `source` once and measures it; no picture is kept. With
-// `forcedFieldOrderSwapped`, the phases are found in that order, whatever the pictures show,
-// and the report says both. Throws CliError for a clip without frames.
-analysis::ClipReport FindCadence(FrameSource& source,
+// Reads every frame of `source` once and measures it; no picture is kept. The drops are planned
+// for the plug-in's table of `capacity` entries (--max-frames). With `forcedFieldOrderSwapped`,
+// the phases are found in that order, whatever the pictures show, and the report says both.
+// Throws CliError for a clip without frames.
+analysis::ClipReport FindCadence(FrameSource& source, int32_t capacity,
                                  std::optional<bool> forcedFieldOrderSwapped = std::nullopt);
 
 // A field-order confidence above this says the clip's order plainly: clean film, even through

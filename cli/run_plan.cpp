@@ -87,7 +87,7 @@ analysis::ClipReport FindFirst(const Options& o) {
   analysis::ClipReport found = [&] {
     ClipInput clip(o);
     RemarkOnSource(o, clip.Source().Format());
-    return FindCadence(clip.Source(), ForcedFieldOrderSwapped(o));
+    return FindCadence(clip.Source(), o.maxFrames, ForcedFieldOrderSwapped(o));
   }();
   if (found.frames > o.maxFrames) {
     throw CliError("the clip has more than " + std::to_string(o.maxFrames) +

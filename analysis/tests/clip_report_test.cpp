@@ -10,8 +10,7 @@
 #include <set>
 #include <string>
 
-#include "cadence/phase_table.h"
-#include "cadence/save_selection.h"
+#include "analysis/edit_save.h"
 #include "synthetic_telecine.h"
 
 namespace analysis {
@@ -19,28 +18,18 @@ namespace {
 
 using testing::Clip;
 
-class MarkList : public cadence::FrameMarkProvider {
- public:
-  explicit MarkList(const std::vector<int32_t>& marks) : marks_(marks) {}
-  bool IsDropPreferred(int32_t frame) override {
-    return std::find(marks_.begin(), marks_.end(), frame) != marks_.end();
-  }
-
- private:
-  const std::vector<int32_t>& marks_;
-};
-
-// The frames a 24 fps save of the whole clip keeps, as the plug-in decides with these
-// phases in its table and these marks.
+// The frames a 24 fps save of the whole clip keeps, as the plug-in decides with the table
+// velbrin-cli gives it and these marks.
 std::vector<int32_t> Kept(const std::vector<uint8_t>& phases, const std::vector<int32_t>& marks) {
-  cadence::PhaseTable table;
-  table.Allocate(static_cast<int32_t>(phases.size()));
-  table.Restore(phases.data(), static_cast<uint32_t>(phases.size()));
-  MarkList list(marks);
+  const EditSave save(phases, SearchSettings().editCapacity);
+  std::vector<bool> marked;
+  for (int32_t m : marks) {
+    if (static_cast<size_t>(m) >= marked.size()) marked.resize(static_cast<size_t>(m) + 1);
+    marked[static_cast<size_t>(m)] = true;
+  }
   std::vector<int32_t> kept;
   for (int32_t f = 0; f < static_cast<int32_t>(phases.size()); ++f)
-    if (cadence::IsFrameKept(table, f, f, 24, list)) kept.push_back(f);
-  table.Release();
+    if (save.Kept(f, marked)) kept.push_back(f);
   return kept;
 }
 
@@ -112,6 +101,29 @@ TEST(ClipReportTest, CleanTelecineNeedsOnlyTheStartingKeys) {
   const SaveOutcome outcome = Save(clip, report);
   EXPECT_EQ(outcome.wholeShown, WholePictures(clip));
   EXPECT_EQ(outcome.repeats, 0);
+}
+
+// Plain film of any length and any start in the cadence, in both field orders: the last
+// window, cut short by the clip's end, is planned as the plug-in decides it, so every
+// picture comes out, the last one too. (A clip that starts on a mixed frame has a first frame
+// with a field of a picture before the clip: it combs, and the report says so.)
+TEST(ClipReportTest, FilmOfAnyLengthKeepsEveryPicture) {
+  for (int32_t length : {41, 42, 43, 44, 45})
+    for (int32_t skip = 0; skip < 5; ++skip)
+      for (bool topFirst : {true, false}) {
+        SCOPED_TRACE(::testing::Message()
+                     << length << " frames from " << skip << (topFirst ? " tff" : " bff"));
+        const Clip clip = testing::Telecine(0, length, skip, topFirst);
+        const std::vector<FrameMeasures> measures = testing::Measure(clip);
+        const ClipReport report = MakeReport(measures, ChoosePhases(measures));
+        const SaveOutcome outcome = Save(clip, report);
+        EXPECT_EQ(outcome.wholeShown, WholePictures(clip)) << ReportText(report);
+        EXPECT_EQ(outcome.repeats, 0) << ReportText(report);
+        for (int32_t f : outcome.combed) {
+          EXPECT_EQ(f, 0) << ReportText(report);
+          EXPECT_TRUE(!report.combed.empty() && report.combed[0].frame == 0) << ReportText(report);
+        }
+      }
 }
 
 class CutReportTest : public ::testing::TestWithParam<std::array<int32_t, 2>> {};

@@ -1,0 +1,169 @@
+#include "analysis/drop_plan.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "cadence/mod5.h"
+
+namespace analysis {
+namespace {
+
+constexpr int32_t kWindow = cadence::kCadenceLength;
+
+}  // namespace
+
+DropPlanner::DropPlanner(const FrameFacts& facts, std::span<const uint8_t> phases,
+                         const SearchSettings& settings, const PlanStretch& stretch)
+    : facts_(facts),
+      phases_(phases),
+      settings_(settings),
+      goesOn_(stretch.goesOn),
+      frames_(static_cast<int32_t>(phases.size())) {
+  const EditSave save(phases, settings.editCapacity);
+  const int32_t windows = (frames_ + kWindow - 1) / kWindow;
+  for (int32_t w = 0; w < windows; ++w) {
+    firstChoice_.push_back(choices_.size());
+    const int32_t first = kWindow * w;
+    if (static_cast<size_t>(w) < stretch.decidedDrops.size()) {
+      choices_.push_back({stretch.decidedDrops[static_cast<size_t>(w)], Way::kDefault});
+      continue;
+    }
+    const int32_t byDefault = save.DefaultDrop(first);
+    const int32_t end = std::min(first + kWindow, frames_);
+    choices_.push_back({byDefault < frames_ ? byDefault : kNone, Way::kDefault});
+    for (int32_t f = first; f < end; ++f)
+      if (f != byDefault) choices_.push_back({f, Way::kMark});
+    if (w == windows - 1 && !goesOn_ && byDefault < frames_ && end < first + kWindow) {
+      const std::vector<uint8_t> lowered = LoweredAtTheEnd();
+      if (EditSave(lowered, settings.editCapacity).DefaultDrop(first) >= frames_)
+        choices_.push_back({kNone, Way::kPastTheEnd});
+    }
+  }
+  firstChoice_.push_back(choices_.size());
+}
+
+std::vector<uint8_t> DropPlanner::LoweredAtTheEnd() const {
+  std::vector<uint8_t> phases(phases_.begin(), phases_.end());
+  for (int32_t f = (frames_ - 1) / kWindow * kWindow; f < frames_; ++f)
+    if (phases[static_cast<size_t>(f)] == kWindow - 1) phases[static_cast<size_t>(f)] = kWindow - 2;
+  return phases;
+}
+
+size_t DropPlanner::Count(int32_t w) const {
+  return w < 0 ? 1
+               : firstChoice_[static_cast<size_t>(w) + 1] - firstChoice_[static_cast<size_t>(w)];
+}
+
+int32_t DropPlanner::Dropped(int32_t w, size_t choice) const {
+  return w < 0 || w >= Windows() ? kNone
+                                 : choices_[firstChoice_[static_cast<size_t>(w)] + choice].dropped;
+}
+
+// The loss of dropping b, with a and c dropped in the windows around it.
+double DropPlanner::Loss(int32_t a, int32_t b, int32_t c) const {
+  const auto at = [](int32_t f) { return static_cast<size_t>(f); };
+  if (b == kNone || facts_.combs[at(b)]) return 0.0;
+  const auto kept = [&](int32_t f) { return f >= 0 && f < frames_ && f != a && f != b && f != c; };
+  const bool shown = (facts_.repeats[at(b)] && kept(b - 1)) ||
+                     (b + 1 < frames_ && facts_.repeats[at(b + 1)] && kept(b + 1)) ||
+                     (b + 1 == frames_ && goesOn_);
+  return shown ? 0.0 : settings_.lossCost;
+}
+
+// Pictures written twice by the pairs of frames that end in window w, with a dropped in the
+// window before and b in w.
+double DropPlanner::Twice(int32_t w, int32_t a, int32_t b) const {
+  double cost = 0;
+  for (int32_t f = kWindow * w; f < std::min(kWindow * w + kWindow, frames_); ++f) {
+    const auto i = static_cast<size_t>(f);
+    if (facts_.repeats[i] && !facts_.held[i] && f != b && f - 1 != b && f - 1 != a)
+      cost += settings_.repeatCost;
+  }
+  return cost;
+}
+
+// What a choice costs within its own window: the frames that comb and stay, and its mark.
+double DropPlanner::Own(int32_t w, size_t choice) const {
+  const Choice& c = choices_[firstChoice_[static_cast<size_t>(w)] + choice];
+  double cost = c.way == Way::kDefault ? 0.0 : settings_.markCost;
+  for (int32_t f = kWindow * w; f < std::min(kWindow * w + kWindow, frames_); ++f)
+    if (facts_.combs[static_cast<size_t>(f)] && f != c.dropped) cost += settings_.combedKeptCost;
+  return cost;
+}
+
+DropPlan DropPlanner::Plan() const {
+  DropPlan plan;
+  plan.phases.assign(phases_.begin(), phases_.end());
+  const int32_t windows = Windows();
+  if (windows == 0) return plan;
+  constexpr double kUnreached = std::numeric_limits<double>::infinity();
+  // cost[j * Count(w) + k]: the cheapest plan up to window w with choice j in window w - 1 and
+  // k in w. back holds, for each window from 2 on and each such pair, the choice of window
+  // w - 2 that it came from.
+  std::vector<double> cost(Count(0));
+  for (size_t k = 0; k < Count(0); ++k) cost[k] = Twice(0, kNone, Dropped(0, k)) + Own(0, k);
+  std::vector<uint32_t> back;
+  std::vector<size_t> backStart(static_cast<size_t>(windows) + 1, 0);
+  std::vector<double> next;
+  for (int32_t w = 1; w < windows; ++w) {
+    const size_t before = Count(w - 2), mid = Count(w - 1), now = Count(w);
+    next.assign(mid * now, kUnreached);
+    backStart[static_cast<size_t>(w)] = back.size();
+    back.resize(back.size() + mid * now, 0);
+    for (size_t i = 0; i < before; ++i)
+      for (size_t j = 0; j < mid; ++j)
+        for (size_t k = 0; k < now; ++k) {
+          const int32_t a = Dropped(w - 2, i), b = Dropped(w - 1, j), c = Dropped(w, k);
+          const double total = cost[i * mid + j] + Loss(a, b, c) + Twice(w, b, c) + Own(w, k);
+          if (total < next[j * now + k]) {
+            next[j * now + k] = total;
+            back[backStart[static_cast<size_t>(w)] + j * now + k] = static_cast<uint32_t>(i);
+          }
+        }
+    cost.swap(next);
+  }
+  // The last window's drop has nothing after it.
+  const int32_t last = windows - 1;
+  const size_t lastBefore = Count(last - 1), lastCount = Count(last);
+  size_t bestI = 0, bestJ = 0;
+  double best = kUnreached;
+  for (size_t i = 0; i < lastBefore; ++i)
+    for (size_t j = 0; j < lastCount; ++j) {
+      const double total =
+          cost[i * lastCount + j] + Loss(Dropped(last - 1, i), Dropped(last, j), kNone);
+      if (total < best) {
+        best = total;
+        bestI = i;
+        bestJ = j;
+      }
+    }
+  std::vector<size_t> picked(static_cast<size_t>(windows));
+  picked[static_cast<size_t>(last)] = bestJ;
+  if (last >= 1) picked[static_cast<size_t>(last - 1)] = bestI;
+  for (int32_t w = last; w >= 2; --w) {
+    const size_t at = backStart[static_cast<size_t>(w)] +
+                      picked[static_cast<size_t>(w - 1)] * Count(w) +
+                      picked[static_cast<size_t>(w)];
+    picked[static_cast<size_t>(w - 2)] = back[at];
+  }
+
+  const auto drop = [&](int32_t w) {
+    return w >= 0 && w < windows ? Dropped(w, picked[static_cast<size_t>(w)]) : kNone;
+  };
+  for (int32_t w = 0; w < windows; ++w) {
+    const Choice& c =
+        choices_[firstChoice_[static_cast<size_t>(w)] + picked[static_cast<size_t>(w)]];
+    if (c.way == Way::kMark) plan.marks.push_back(c.dropped);
+    if (c.way == Way::kPastTheEnd) plan.phases = LoweredAtTheEnd();
+    DropWindow window;
+    window.first = kWindow * w;
+    window.dropped = drop(w);
+    window.marked = c.way == Way::kMark;
+    window.losesPicture = Loss(drop(w - 1), drop(w), drop(w + 1)) > 0;
+    window.keepsRepeat = Twice(w, drop(w - 1), drop(w)) > 0;
+    plan.windows.push_back(window);
+  }
+  return plan;
+}
+
+}  // namespace analysis
