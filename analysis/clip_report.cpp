@@ -253,9 +253,12 @@ ClipReport MakeReport(std::span<const FrameMeasures> measures, const PhaseChoice
 std::string ReportJson(const ClipReport& r) {
   std::ostringstream j;
   const bool top = r.choice.fieldOrderSwapped;
+  const bool clipTop = r.clipFieldOrderSwapped.value_or(top);
   j << "{\n  \"frames\": " << r.frames << ",\n";
+  // The order rendered with, and the one the pictures show, which the confidence is about.
   j << "  \"fieldOrder\": {\"flag\": " << Bool(top) << ", \"firstField\": \""
-    << (top ? "top" : "bottom")
+    << (top ? "top" : "bottom") << "\", \"forced\": " << Bool(r.clipFieldOrderSwapped.has_value())
+    << ", \"clipShows\": \"" << (clipTop ? "top" : "bottom")
     << "\", \"confidence\": " << Format("%.3f", r.choice.fieldOrderConfidence) << "},\n";
   // The same keys as velbrin-cli's --key takes them, to replay the editor's presses.
   j << "  \"keyCommands\": \"";
@@ -302,8 +305,14 @@ std::string ReportText(const ClipReport& r) {
   std::ostringstream t;
   const bool top = r.choice.fieldOrderSwapped;
   t << "field order: " << (top ? "top" : "bottom") << " field first ("
-    << (top ? "--field-order tff" : "--field-order bff") << "), confidence "
-    << Format("%.2f", r.choice.fieldOrderConfidence) << "\n";
+    << (top ? "--field-order tff" : "--field-order bff");
+  if (r.clipFieldOrderSwapped) {
+    const bool clipTop = *r.clipFieldOrderSwapped;
+    t << ", as given), the clip shows " << (clipTop ? "top" : "bottom") << " field first";
+  } else {
+    t << ")";
+  }
+  t << ", confidence " << Format("%.2f", r.choice.fieldOrderConfidence) << "\n";
   if (r.breaks.empty()) t << "cadence: unbroken, the default phases hold\n";
   for (const CadenceBreak& b : r.breaks) {
     t << "frame " << b.frame << ": phase " << b.phaseBefore << " -> " << b.phaseAfter;

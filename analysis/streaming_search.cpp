@@ -162,14 +162,15 @@ ClipReport StreamingSearch::Report() const {
 StreamAgreement StreamingSearch::CompareWithWholeSearch() const {
   StreamAgreement agreement;
   if (measures_.empty()) return agreement;
-  const PhaseChoice whole = WholeSearch();
-  agreement.fieldOrder = whole.fieldOrderSwapped == FieldOrderSwapped();
+  // The phases the plug-in is given, which the drop plan may have set at the clip's end.
+  const ClipReport whole = MakeReport(measures_, WholeSearch(), settings_);
+  agreement.fieldOrder = whole.choice.fieldOrderSwapped == FieldOrderSwapped();
   for (size_t f = 0; f < phases_.size(); ++f) {
-    if (whole.phases[f] == phases_[f]) continue;
+    if (whole.choice.phases[f] == phases_[f]) continue;
     if (agreement.firstDiffering < 0) agreement.firstDiffering = static_cast<int32_t>(f);
     ++agreement.phasesDiffering;
   }
-  std::vector<int32_t> wholeMarks = MakeReport(measures_, whole, settings_).dropMarks;
+  std::vector<int32_t> wholeMarks = whole.dropMarks;
   std::vector<int32_t> marks = dropMarks_;
   std::sort(marks.begin(), marks.end());
   std::sort(wholeMarks.begin(), wholeMarks.end());
