@@ -23,8 +23,9 @@ class LookAheadSource final : public FrameSource {
   using OnDecided = std::function<void(const analysis::StreamingSearch&)>;
 
   // With `fieldOrderSwapped` the phases are found in that order, whatever the pictures show.
-  LookAheadSource(FrameSource& source, int32_t lookAhead, std::optional<bool> fieldOrderSwapped,
-                  OnDecided onDecided);
+  // The drops are planned for the plug-in's table of `capacity` entries (--max-frames).
+  LookAheadSource(FrameSource& source, int32_t lookAhead, int32_t capacity,
+                  std::optional<bool> fieldOrderSwapped, OnDecided onDecided);
 
   const StreamFormat& Format() const override { return source_.Format(); }
   const uint8_t* Next() override;

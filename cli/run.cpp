@@ -79,11 +79,11 @@ int Run(const Options& o) {
   std::unique_ptr<LookAheadSource> lookAhead;
   size_t marksTaken = 0;
   if (plan.lookAhead > 0) {
-    lookAhead =
-        std::make_unique<LookAheadSource>(clip.Source(), plan.lookAhead, ForcedFieldOrderSwapped(o),
-                                          [&](const analysis::StreamingSearch& search) {
-                                            TakeDecisions(o, search, open, plan, marksTaken);
-                                          });
+    lookAhead = std::make_unique<LookAheadSource>(
+        clip.Source(), plan.lookAhead, o.maxFrames, ForcedFieldOrderSwapped(o),
+        [&](const analysis::StreamingSearch& search) {
+          TakeDecisions(o, search, open, plan, marksTaken);
+        });
   }
   try {
     if (lookAhead && !ForcedFieldOrderSwapped(o))
