@@ -250,6 +250,19 @@ ClipReport MakeReport(std::span<const FrameMeasures> measures, const PhaseChoice
   return report;
 }
 
+std::string FrameListText(std::span<const int32_t> frames) {
+  std::string text;
+  for (size_t i = 0; i < frames.size();) {
+    size_t last = i;
+    while (last + 1 < frames.size() && frames[last + 1] == frames[last] + 1) ++last;
+    if (!text.empty()) text += ',';
+    text += std::to_string(frames[i]);
+    if (last > i) text += '-' + std::to_string(frames[last]);
+    i = last + 1;
+  }
+  return text;
+}
+
 std::string ReportJson(const ClipReport& r) {
   std::ostringstream j;
   const bool top = r.choice.fieldOrderSwapped;
@@ -275,7 +288,8 @@ std::string ReportJson(const ClipReport& r) {
   }
   j << (r.breaks.empty() ? "],\n" : "\n  ],\n") << "  \"dropMarks\": [";
   for (size_t i = 0; i < r.dropMarks.size(); ++i) j << (i ? ", " : "") << r.dropMarks[i];
-  j << "],\n  \"windows\": [";
+  // The same marks as --drop-preferred takes them, to pass to a later run.
+  j << "],\n  \"dropPreferred\": \"" << FrameListText(r.dropMarks) << "\",\n  \"windows\": [";
   for (size_t i = 0; i < r.troubledWindows.size(); ++i) {
     const DropWindow& w = r.troubledWindows[i];
     j << (i ? ",\n" : "\n") << "    {\"first\": " << w.first << ", \"dropped\": " << w.dropped

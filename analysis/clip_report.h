@@ -56,6 +56,10 @@ ClipReport MakeReport(std::span<const FrameMeasures> measures, const PhaseChoice
 ClipReport MakeReport(std::span<const FrameMeasures> measures, const PhaseChoice& choice,
                       const SearchSettings& settings, const PlanStretch& stretch);
 
+// Frames as --drop-preferred takes them, runs of consecutive frames as ranges: "12,17,40-45".
+// `frames` in ascending order.
+std::string FrameListText(std::span<const int32_t> frames);
+
 std::string ReportJson(const ClipReport& report);
 std::string ReportText(const ClipReport& report);
 

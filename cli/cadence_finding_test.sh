@@ -2,7 +2,8 @@
 # The cadence found from the clip itself, end to end: films telecined by ffmpeg in both field
 # orders come back byte for byte with --phases auto --field-order auto; a clip cut after the
 # pulldown comes back as whole film pictures, each once; the keys the report names, pressed
-# through the plug-in, give exactly the phases found; and the options that cannot work say so.
+# through the plug-in, give exactly the phases found; a plan written by the analysis renders
+# as it found; and the options that cannot work say so.
 set -euo pipefail
 cli=$(realpath "$1")
 work=$(mktemp -d)
@@ -69,6 +70,20 @@ cmp -s found.bin replayed.bin || fail "the report's keys ($keys) do not give the
 [ "$(stat -c %s found.bin)" -eq "$(md5s cut.y4m | wc -l)" ] ||
   fail "--analyze stored phases for the wrong number of frames"
 ok "the report's keys ($keys) give the phases found"
+
+# A plan written by the analysis renders the clip as --phases auto does; the report's marks in
+# --drop-preferred form are the plan's; a plan for another clip is refused, with no output.
+"$cli" -q -i cut.y4m --analyze --plan-out cut.plan --report cut-plan.json
+"$cli" -q -i cut.y4m -o planned-24.y4m --plan cut.plan
+cmp -s planned-24.y4m cut-24.y4m || fail "the plan does not render as --phases auto does"
+marks=$(sed -n 's/^  "dropPreferred": "\(.*\)",$/\1/p' cut-plan.json)
+[ -n "$marks" ] && grep -qx "drop-preferred $marks" cut.plan || fail "marks: report '$marks', plan: $(cat cut.plan)"
+if "$cli" -q -i top.y4m -o other.y4m --plan cut.plan 2>err.txt; then fail "a plan for another clip was taken"; fi
+grep -q "is for a clip of 72 frames, this one has 75" err.txt || fail "another clip's plan: $(cat err.txt)"
+[ ! -e other.y4m ] || fail "a refused plan left an output file"
+"$cli" -q -i - -o /dev/null --phases auto --plan-out piped.plan <cut.y4m
+cmp -s piped.plan cut.plan || fail "the plan of a run in one pass differs from the analysis' plan"
+ok "a plan written by --analyze or in one pass renders as --phases auto, and only its own clip"
 
 # Standard input is read once: --analyze and the look-ahead need no more, and the one pass
 # writes what a search of the whole clip first does; only --look-ahead all refuses it.

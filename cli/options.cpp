@@ -90,6 +90,14 @@ const std::array kOptions = {
                 "the analysis as JSON: field order, breaks with their keys, drop\n"
                 "marks, frames that still comb; - prints it as text instead",
                 [](Options& o, const std::string& v) { o.report = v; }},
+    OptionEntry{nullptr, "--plan-out", nullptr, "FILE",
+                "with --analyze or --phases auto: write the field order, phases and\n"
+                "drop marks found to a plan, a small text file to read and edit",
+                [](Options& o, const std::string& v) { o.planOut = v; }},
+    OptionEntry{nullptr, "--plan", nullptr, "FILE",
+                "render by a plan that --plan-out wrote: its field order, phases\n"
+                "and drop marks, for a clip of its length",
+                [](Options& o, const std::string& v) { o.planFile = v; }},
     OptionEntry{nullptr, "--key", "--keys", "FRAME:KEY ...",
                 "key commands sent in order, e.g. 120:Home 300:Ctrl+Insert;\n"
                 "keys Home, Insert, Delete (with Ctrl+), Button = reset all",

@@ -39,7 +39,9 @@ struct Options {
   // 0: the whole clip is searched first, in a pass of its own.
   int32_t lookAhead = kDefaultLookAhead;
   bool analyzeOnly = false;
-  std::string report;  // the analysis: JSON to a file, or "-" for text on standard output
+  std::string report;    // the analysis: JSON to a file, or "-" for text on standard output
+  std::string planFile;  // field order, phases and drop marks found before, to render by
+  std::string planOut;   // where the analysis writes them
   std::vector<KeyCommand> keys;
   std::vector<int32_t> dropPreferred;
   std::string storePhases;

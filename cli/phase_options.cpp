@@ -107,21 +107,26 @@ std::vector<int32_t> ParseFrameList(const std::string& text) {
   return frames;
 }
 
-std::vector<uint8_t> ReadPhaseFile(const std::string& path, size_t most) {
+std::vector<uint8_t> ReadFileUpTo(const std::string& path, size_t most, const std::string& what) {
   std::FILE* file = std::fopen(path.c_str(), "rb");
   if (file == nullptr)
-    throw CliError("cannot open phase file " + path + ": " + std::strerror(errno));
+    throw CliError("cannot open " + what + " file " + path + ": " + std::strerror(errno));
   std::vector<uint8_t> bytes;
   uint8_t chunk[65536];
   size_t got = 0;
   // Reading stops one byte past the most that is taken, so that a file of any length costs no
-  // more memory than the table it is meant for.
+  // more memory than what it is meant for.
   while (bytes.size() <= most &&
          (got = std::fread(chunk, 1, std::min(sizeof chunk, most + 1 - bytes.size()), file)) > 0)
     bytes.insert(bytes.end(), chunk, chunk + got);
   const bool failed = std::ferror(file) != 0;
   std::fclose(file);
-  if (failed) throw CliError("read error in phase file " + path);
+  if (failed) throw CliError("read error in " + what + " file " + path);
+  return bytes;
+}
+
+std::vector<uint8_t> ReadPhaseFile(const std::string& path, size_t most) {
+  std::vector<uint8_t> bytes = ReadFileUpTo(path, most, "phase");
   if (bytes.size() > most) {
     throw CliError("phase file " + path + " holds " + std::to_string(most + 1) +
                    " frames or more, more than the plug-in's capacity of " + std::to_string(most) +

@@ -32,6 +32,10 @@ std::vector<int32_t> ParseFrameList(const std::string& text);
 // A whole non-negative number of at most 31 bits; `what` names it in the error.
 int32_t ParseCount(const std::string& text, const std::string& what);
 
+// The bytes of a file, read no further than one byte past `most`: a longer file gives
+// `most` + 1 bytes. `what` names the kind of file in errors ("phase": "phase file x.bin").
+std::vector<uint8_t> ReadFileUpTo(const std::string& path, size_t most, const std::string& what);
+
 // The phases as the plug-in stores them in a project: one raw byte per frame. A file of more
 // than `most` bytes is refused, having been read no further than that; the default is the
 // largest capacity an edit can be given.

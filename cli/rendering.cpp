@@ -93,9 +93,15 @@ Rendered Render(const Options& o, const RunPlan& plan, FrameSource& source, Open
   return r;
 }
 
-void CloseEdit(const Options& o, OpenEdit& open, const Rendered& r) {
+void CloseEdit(const Options& o, const RunPlan& plan, OpenEdit& open, const Rendered& r) {
   if (r.frames == 0) throw CliError("the clip has no frames");
-  for (const KeyCommand& k : o.keys) CheckFrameInClip(k.frame, r.frames, "key command " + k.text);
+  if (plan.clipFrames != 0 && plan.clipFrames != r.frames) {
+    throw CliError("the plan " + o.planFile + " is for a clip of " +
+                   std::to_string(plan.clipFrames) + " frames, this one has " +
+                   std::to_string(r.frames));
+  }
+  for (const KeyCommand& k : plan.keys)
+    CheckFrameInClip(k.frame, r.frames, "key command " + k.text);
   for (int32_t f : o.dropPreferred) CheckFrameInClip(f, r.frames, "--drop-preferred");
   if (o.sheetRangeGiven) CheckFrameInClip(o.sheetFirst, r.frames, "--sheet-frames");
   if (open.edit.missedFetches != 0)

@@ -55,9 +55,9 @@ struct Rendered {
 Rendered Render(const Options& o, const RunPlan& plan, FrameSource& source, OpenEdit& open,
                 RunOutputs& out);
 
-// Checks what named frames against the clip's length, now known, stores the phases and
-// closes the edit.
-void CloseEdit(const Options& o, OpenEdit& open, const Rendered& r);
+// Checks what named frames, and the plan's length, against the clip's length, now known, stores the
+// phases and closes the edit.
+void CloseEdit(const Options& o, const RunPlan& plan, OpenEdit& open, const Rendered& r);
 
 // The clip and the sheet appear under their names only now, once all went well; then the
 // summary.

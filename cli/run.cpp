@@ -55,6 +55,7 @@ void ReportStreamed(const Options& o, const LookAheadSource& lookAhead, RunOutpu
   const analysis::ClipReport report = lookAhead.Search().Report();
   WarnOfForcedFieldOrder(report);
   ReportFindings(o, report);
+  WritePlanOut(o, report);
   if (out.sheet) MarkFindings(*out.sheet, report);
   NoteDisagreement(o, lookAhead.Search());
   if (!o.quiet)
@@ -90,7 +91,7 @@ int Run(const Options& o) {
       plan.fieldOrderSwapped = lookAhead->FieldOrderSwapped();
     const Rendered rendered = Render(o, plan, lookAhead ? *lookAhead : clip.Source(), open, out);
     if (lookAhead) ReportStreamed(o, *lookAhead, out);
-    CloseEdit(o, open, rendered);
+    CloseEdit(o, plan, open, rendered);
     Finish(o, out, rendered);
   } catch (const CliError& e) {
     if (out.file && out.file->IsStdout()) {

@@ -1,13 +1,17 @@
 #include "cli/run_plan.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <optional>
+#include <utility>
 
 #include "cli/cadence_finding.h"
 #include "cli/cli_error.h"
 #include "cli/clip_input.h"
 #include "cli/output_file.h"
 #include "cli/output_rate.h"
+#include "cli/plan_file.h"
 
 namespace cli {
 namespace {
@@ -21,7 +25,24 @@ bool FindsWhileRendering(const Options& o) {
   return FindsCadence(o) && !o.analyzeOnly && o.lookAhead > 0;
 }
 
+void CheckPlanOptions(const Options& o) {
+  if (!o.planOut.empty()) {
+    if (!o.analyzeOnly && o.phases != PhaseSource::kAuto)
+      throw CliError("--plan-out writes the phases found: it needs --analyze or --phases auto");
+    if (!o.keys.empty())
+      throw CliError("a plan holds no key commands: leave out --key, or --plan-out");
+  }
+  if (o.planFile.empty()) return;
+  if (o.analyzeOnly || o.phases == PhaseSource::kAuto)
+    throw CliError("--plan renders by a plan found before: leave out --analyze and --phases auto");
+  if (o.phases != PhaseSource::kPattern)
+    throw CliError("--plan holds the phases: leave out --phases");
+  if (o.fieldOrder != FieldOrderChoice::kUnset)
+    throw CliError("--plan holds the field order: leave out --field-order, or edit the plan");
+}
+
 void CheckOptions(const Options& o) {
+  CheckPlanOptions(o);
   if (o.analyzeOnly && !o.output.empty()) throw CliError("--analyze writes no clip: leave out -o");
   if (o.analyzeOnly && !o.sheet.empty())
     throw CliError("--analyze renders no frame for a sheet: leave out --sheet");
@@ -65,6 +86,21 @@ void MarkToDrop(std::vector<bool>& marks, int32_t frame) {
   marks[static_cast<size_t>(frame)] = true;
 }
 
+void WritePlanOut(const Options& o, const analysis::ClipReport& found) {
+  if (o.planOut.empty()) return;
+  Plan plan;
+  plan.frames = found.frames;
+  plan.fieldOrderSwapped = found.choice.fieldOrderSwapped;
+  plan.phases = found.choice.phases;
+  plan.dropMarks = found.dropMarks;
+  plan.dropMarks.insert(plan.dropMarks.end(), o.dropPreferred.begin(), o.dropPreferred.end());
+  std::sort(plan.dropMarks.begin(), plan.dropMarks.end());
+  plan.dropMarks.erase(std::unique(plan.dropMarks.begin(), plan.dropMarks.end()),
+                       plan.dropMarks.end());
+  const std::string text = PlanText(plan);
+  WriteWholeFile(o.planOut, text.data(), text.size());
+}
+
 void WarnOfForcedFieldOrder(const analysis::ClipReport& found) {
   if (!found.clipFieldOrderSwapped ||
       *found.clipFieldOrderSwapped == found.choice.fieldOrderSwapped ||
@@ -95,6 +131,7 @@ analysis::ClipReport FindFirst(const Options& o) {
   }
   WarnOfForcedFieldOrder(found);
   ReportFindings(o, found);
+  WritePlanOut(o, found);
   if (!o.quiet) {
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -123,14 +160,19 @@ RunPlan PlanRun(const Options& o) {
   const std::string remark = FixedPatternRemark(o.targetRate);
   if (!o.quiet && !o.analyzeOnly && !remark.empty()) std::fprintf(stderr, "%s\n", remark.c_str());
   RunPlan plan;
+  std::optional<Plan> given;
   if (FindsWhileRendering(o)) {
     plan.lookAhead = o.lookAhead;
   } else if (FindsCadence(o)) {
     plan.found = FindFirst(o);
     if (o.analyzeOnly) return plan;
+  } else if (!o.planFile.empty()) {
+    given = ReadPlanFile(o.planFile, o.maxFrames);
+    plan.clipFrames = given->frames;
   }
   switch (o.phases) {
     case PhaseSource::kPattern:
+      if (given) plan.phases = std::move(given->phases);
       break;
     case PhaseSource::kFile:
       // Read no further than the capacity, which a longer file is refused for.
@@ -149,6 +191,7 @@ RunPlan PlanRun(const Options& o) {
   std::vector<int32_t> marked = o.dropPreferred;
   if (o.phases == PhaseSource::kAuto && plan.found)
     marked.insert(marked.end(), plan.found->dropMarks.begin(), plan.found->dropMarks.end());
+  if (given) marked.insert(marked.end(), given->dropMarks.begin(), given->dropMarks.end());
   for (int32_t f : marked) MarkToDrop(plan.dropMarks, f);
   switch (o.fieldOrder) {
     case FieldOrderChoice::kTopFirst:
@@ -161,7 +204,9 @@ RunPlan PlanRun(const Options& o) {
       if (plan.found) plan.fieldOrderSwapped = plan.found->choice.fieldOrderSwapped;
       break;
     case FieldOrderChoice::kUnset:
-      plan.fieldOrderSwapped = plan.found ? plan.found->choice.fieldOrderSwapped : true;
+      plan.fieldOrderSwapped = plan.found ? plan.found->choice.fieldOrderSwapped
+                               : given    ? given->fieldOrderSwapped
+                                          : true;
       break;
   }
   return plan;

@@ -24,11 +24,12 @@ struct RunPlan {
   // Above 0: the cadence is found as the clip is rendered, with this many frames read ahead;
   // the field order, the phases and the marks the options leave to it come in as it decides.
   int32_t lookAhead = 0;
+  int32_t clipFrames = 0;  // from a plan file: the length of the clip it was made for; 0: any
 };
 
 // Checks the options against each other, finds the cadence where they ask for it with a pass
 // of its own over the whole clip (which writes the report), or leaves it to the render with
-// a look-ahead, and reads the phase file. Throws CliError.
+// a look-ahead, and reads the phase file or the plan file. Throws CliError.
 RunPlan PlanRun(const Options& options);
 
 // One line on standard error, unless the run is quiet, for a source whose rate 3:2 pulldown
@@ -40,6 +41,10 @@ std::optional<bool> ForcedFieldOrderSwapped(const Options& options);
 
 // Sets the mark of `frame`, growing `marks` to hold it.
 void MarkToDrop(std::vector<bool>& marks, int32_t frame);
+
+// Writes --plan-out, where asked for, from what the analysis found: the phases, the order
+// rendered with and the marks found and given.
+void WritePlanOut(const Options& options, const analysis::ClipReport& found);
 
 // The user may force an order on purpose (the analysis can be fooled), so the run goes on as
 // asked; but an order the pictures plainly contradict combs every woven frame, which is said.

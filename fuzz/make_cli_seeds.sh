@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Seeds for velbrin-cli's fuzz targets, made rather than stored: small streams of the kinds
 # the end-to-end test writes (ffmpeg's test picture, telecined, in every colour format read,
-# and one that is not), the broken streams of its error rows, phase files and option texts.
+# and one that is not), the broken streams of its error rows, phase files, plans and option
+# texts.
 #
 # Usage: make_cli_seeds.sh OUT-DIR     (one folder per target below OUT-DIR)
 set -euo pipefail
 out=$1
-mkdir -p "$out"/{y4m_header,y4m_stream,phase_file,option_lists}
+mkdir -p "$out"/{y4m_header,y4m_stream,phase_file,plan_file,option_lists}
 cd "$out"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -47,6 +48,14 @@ for way in 0 1 2; do printf "\\x0$way" > "y4m_stream/empty-$way"; done
   > phase_file/restart-at-2
 { printf '\x64\x00'; head -c 101 /dev/zero; } > phase_file/too-long
 printf '\x00\x00' > phase_file/empty
+
+# Plans: two bytes of capacity, then the text; one as the analysis writes it, one edited by
+# hand, and one for a clip longer than the capacity.
+{ printf '\x64\x00'; printf 'velbrin-plan 1\n# made\nframes 72\nfield-order tff\nphase 0 3\n'
+  printf 'phase 17 2\nphase 50 4\ndrop-preferred 19,40-42\n'; } > plan_file/found
+printf '\x10\x00velbrin-plan 1\r\nfield-order bff\r\nframes 9\r\nphase 0 0\r\ndrop-preferred 5,1\r\n' \
+  > plan_file/edited
+printf '\x04\x00velbrin-plan 1\nframes 5\nfield-order tff\nphase 0 0\n' > plan_file/too-long
 
 # Option texts: the first byte picks a frame list, key commands, a count or a command line.
 printf '\x0012,40-42 7' > option_lists/frames

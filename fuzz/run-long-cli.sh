@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Long fuzzing runs of velbrin-cli's readers, beside fuzz/run-long.sh for the cadence logic:
 #   fuzz/run-long-cli.sh [seconds] [target...]     (default 900 seconds, every target)
-# Targets: y4m_header y4m_stream phase_file option_lists. They run side by side, one process
-# each, so name fewer to use fewer cores. Builds the fuzz preset in build/fuzz-long (or in
+# Targets: y4m_header y4m_stream phase_file plan_file option_lists. They run side by side, one
+# process each, so name fewer to use fewer cores. Builds the fuzz preset in build/fuzz-long (or in
 # $VELBRIN_FUZZ_BUILD, for a run beside someone else's in the same tree), keeps each
 # target's grown corpus there between runs (corpus-TARGET), seeds it from streams made by
 # fuzz/make_cli_seeds.sh, and leaves any crash input there as TARGET-crash-<sha1>; replay one
@@ -13,7 +13,7 @@ cd "$(dirname "${BASH_SOURCE[0]}")/.."
 seconds=${1:-900}
 shift || true
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(y4m_header y4m_stream phase_file option_lists)
+[ ${#targets[@]} -gt 0 ] || targets=(y4m_header y4m_stream phase_file plan_file option_lists)
 build=${VELBRIN_FUZZ_BUILD:-build/fuzz-long}
 cmake --preset fuzz -B "$build" >/dev/null
 cmake --build "$build" --target "${targets[@]/%/_fuzzer}"
