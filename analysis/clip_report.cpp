@@ -73,11 +73,12 @@ class Pictures {
 
 // The facts the drop plan goes by: which frames comb, which repeat the picture before, and
 // which hold a still picture.
-FrameFacts FactsOf(const Pictures& pictures, const ClipReport& report) {
-  const auto n = static_cast<size_t>(report.frames);
+FrameFacts FactsOf(const Pictures& pictures, const PhaseChoice& choice,
+                   const std::vector<CombedFrame>& combed) {
+  const size_t n = choice.phases.size();
   FrameFacts facts;
   facts.combs.assign(n, false);
-  for (const CombedFrame& c : report.combed) facts.combs[static_cast<size_t>(c.frame)] = true;
+  for (const CombedFrame& c : combed) facts.combs[static_cast<size_t>(c.frame)] = true;
   facts.repeats.assign(n, false);
   for (size_t f = 1; f < n; ++f)
     facts.repeats[f] =
@@ -85,7 +86,7 @@ FrameFacts FactsOf(const Pictures& pictures, const ClipReport& report) {
   // A held picture is shown as long as it is held: its frames repeat it, but no more often
   // than the film did.
   facts.held.assign(n, false);
-  for (const FrameRun& run : report.choice.runsWithoutCadence)
+  for (const FrameRun& run : choice.runsWithoutCadence)
     if (run.kind == FrameKind::kStill)
       for (int32_t f = run.first; f < run.first + run.count; ++f)
         facts.held[static_cast<size_t>(f)] = true;
@@ -107,38 +108,31 @@ bool MixedBeforeRepeat(std::span<const FrameMeasures> measures, const PhaseChoic
   return fresh > settings.stillChange && repeated < settings.repeatRatio * fresh;
 }
 
-void FindCombed(std::span<const FrameMeasures> measures, const PhaseChoice& choice,
-                const SearchSettings& settings, ClipReport& report) {
+std::vector<CombedFrame> FindCombed(std::span<const FrameMeasures> measures,
+                                    const PhaseChoice& choice, const SearchSettings& settings) {
+  std::vector<CombedFrame> combed;
   const size_t n = measures.size();
   const std::vector<double> whole = WholeCombing(measures, choice.fieldOrderSwapped);
   for (size_t f = 0; f < n; ++f) {
-    auto combs = [&](double comb) { return comb > 4 * whole[f] + settings.combFloor; };
+    auto combs = [&](double comb) {
+      return comb > settings.combedOverWhole * whole[f] + settings.combFloor;
+    };
     const bool woven = cadence::IsWoven(choice.phases[f]);
     const double shown = CombShown(measures[f], choice.fieldOrderSwapped, woven);
     const double other = CombShown(measures[f], choice.fieldOrderSwapped, !woven);
     if (combs(shown) || (!woven && MixedBeforeRepeat(measures, choice, settings, f)))
-      report.combed.push_back({static_cast<int32_t>(f),
-                               combs(other) ? CombReason::kOrphanField : CombReason::kCadence});
+      combed.push_back({static_cast<int32_t>(f),
+                        combs(other) ? CombReason::kOrphanField : CombReason::kCadence});
   }
-}
-
-const char* KindName(FrameKind kind) {
-  switch (kind) {
-    case FrameKind::kFilm:
-      return "film";
-    case FrameKind::kStill:
-      return "still";
-    case FrameKind::kVideo:
-      return "video";
-  }
-  return "film";
+  return combed;
 }
 
 // A cut can leave a picture with one field beside it, and on busy pictures (fine texture,
 // much detail) the combing measure cannot tell it from a whole one: the frames on both sides
-// of every break are listed to be looked at unless listed already, and so is frame 0 where it
-// is woven: its weave has no frame before it, so it is whole only if the clip starts whole.
-void ListBreakNeighbours(const PhaseChoice& choice, ClipReport& report) {
+// of every break are listed to be looked at unless they comb already, and so is frame 0 where
+// it is woven: its weave has no frame before it, so it is whole only if the clip starts whole.
+std::vector<int32_t> BreakNeighbours(const PhaseChoice& choice, int32_t frameCount,
+                                     const std::vector<CombedFrame>& combed) {
   // Inside a stretch of video the cycle breaks every third frame only to pass every frame
   // through, and every frame of video is whole: those breaks have nothing to look at.
   const auto insideVideo = [&](int32_t b) {
@@ -152,74 +146,47 @@ void ListBreakNeighbours(const PhaseChoice& choice, ClipReport& report) {
   if (!choice.phases.empty() && cadence::IsWoven(choice.phases[0])) frames.push_back(0);
   for (int32_t b : choice.breaks)
     if (!insideVideo(b)) frames.insert(frames.end(), {b - 1, b});
+  std::vector<int32_t> toInspect;
   for (int32_t f : frames) {
-    const bool listed = std::any_of(report.combed.begin(), report.combed.end(),
-                                    [&](const CombedFrame& c) { return c.frame == f; });
-    if (f >= 0 && f < report.frames && !listed) report.combed.push_back({f, CombReason::kAtBreak});
+    const bool combs = std::any_of(combed.begin(), combed.end(),
+                                   [&](const CombedFrame& c) { return c.frame == f; });
+    if (f >= 0 && f < frameCount && !combs) toInspect.push_back(f);
   }
-  std::sort(report.combed.begin(), report.combed.end(),
-            [](const CombedFrame& a, const CombedFrame& b) { return a.frame < b.frame; });
+  std::sort(toInspect.begin(), toInspect.end());
+  toInspect.erase(std::unique(toInspect.begin(), toInspect.end()), toInspect.end());
+  return toInspect;
 }
 
-const char* ReasonName(CombReason reason) {
-  switch (reason) {
-    case CombReason::kOrphanField:
-      return "orphan-field";
-    case CombReason::kCadence:
-      return "cadence";
-    case CombReason::kAtBreak:
-      return "at-break";
-  }
-  return "orphan-field";
-}
-
-std::string Format(const char* format, double value) {
-  char text[64];
-  std::snprintf(text, sizeof text, format, value);
-  return text;
-}
-
-// The key names of one break, each quoted for JSON or all spaced for text.
-void PutKeys(std::ostringstream& out, const std::vector<KeyPress>& keys, bool json) {
-  for (size_t i = 0; i < keys.size(); ++i) {
-    if (i > 0) out << (json ? ", " : " ");
-    if (json) out << '"';
-    out << KeyName(keys[i].key);
-    if (json) out << '"';
-  }
-}
-
-const char* Bool(bool value) { return value ? "true" : "false"; }
-
-// The keys that give the phases, and every break with the keys pressed there.
-void ListBreaks(ClipReport& report) {
-  const std::vector<uint8_t>& phases = report.choice.phases;
-  report.keys = KeysForPhases(phases);
+// Every break of the phases, with the keys pressed there.
+std::vector<CadenceBreak> BreaksOf(const PhaseChoice& choice, const std::vector<KeyPress>& keys) {
+  const std::vector<uint8_t>& phases = choice.phases;
   const auto phaseBefore = [&](int32_t frame) {
     return frame == 0 ? 0 : cadence::NextPhase(phases[static_cast<size_t>(frame) - 1]);
   };
-  for (const KeyPress& key : report.keys) {
-    if (report.breaks.empty() || report.breaks.back().frame != key.frame) {
+  std::vector<CadenceBreak> breaks;
+  for (const KeyPress& key : keys) {
+    if (breaks.empty() || breaks.back().frame != key.frame) {
       CadenceBreak b;
       b.frame = key.frame;
       b.phaseBefore = phaseBefore(key.frame);
       b.phaseAfter = phases[static_cast<size_t>(key.frame)];
-      report.breaks.push_back(b);
+      breaks.push_back(b);
     }
-    report.breaks.back().keys.push_back(key);
+    breaks.back().keys.push_back(key);
   }
   // A break whose phase the cycle already gives needs no key but is still a break.
-  for (int32_t frame : report.choice.breaks) {
-    const auto at = std::find_if(report.breaks.begin(), report.breaks.end(),
+  for (int32_t frame : choice.breaks) {
+    const auto at = std::find_if(breaks.begin(), breaks.end(),
                                  [&](const CadenceBreak& b) { return b.frame >= frame; });
-    if (at == report.breaks.end() || at->frame != frame) {
+    if (at == breaks.end() || at->frame != frame) {
       CadenceBreak b;
       b.frame = frame;
       b.phaseBefore = phaseBefore(frame);
       b.phaseAfter = phases[static_cast<size_t>(frame)];
-      report.breaks.insert(at, b);
+      breaks.insert(at, b);
     }
   }
+  return breaks;
 }
 
 }  // namespace
@@ -235,18 +202,20 @@ ClipReport MakeReport(std::span<const FrameMeasures> measures, const PhaseChoice
   report.frames = static_cast<int32_t>(measures.size());
   report.choice = choice;
   if (!measures.empty()) {
-    FindCombed(measures, choice, settings, report);
-    const FrameFacts facts = FactsOf(Pictures(measures, report.choice, settings), report);
+    report.combed = FindCombed(measures, choice, settings);
+    const FrameFacts facts = FactsOf(Pictures(measures, choice, settings), choice, report.combed);
     DropPlan plan = DropPlanner(facts, choice.phases, settings, stretch).Plan();
+    // The plan may pass a frame at the clip's end through with another phase.
     report.choice.phases = std::move(plan.phases);
     report.dropMarks = std::move(plan.marks);
     for (const DropWindow& w : plan.windows) {
       report.drops.push_back(w.dropped);
       if (w.losesPicture || w.keepsRepeat) report.troubledWindows.push_back(w);
     }
+    report.toInspect = BreakNeighbours(choice, report.frames, report.combed);
   }
-  ListBreaks(report);
-  if (!measures.empty()) ListBreakNeighbours(choice, report);
+  report.keys = KeysForPhases(report.choice.phases);
+  report.breaks = BreaksOf(report.choice, report.keys);
   return report;
 }
 
@@ -261,107 +230,6 @@ std::string FrameListText(std::span<const int32_t> frames) {
     i = last + 1;
   }
   return text;
-}
-
-std::string ReportJson(const ClipReport& r) {
-  std::ostringstream j;
-  const bool top = r.choice.fieldOrderSwapped;
-  const bool clipTop = r.clipFieldOrderSwapped.value_or(top);
-  j << "{\n  \"frames\": " << r.frames << ",\n";
-  // The order rendered with, and the one the pictures show, which the confidence is about.
-  j << "  \"fieldOrder\": {\"flag\": " << Bool(top) << ", \"firstField\": \""
-    << (top ? "top" : "bottom") << "\", \"forced\": " << Bool(r.clipFieldOrderSwapped.has_value())
-    << ", \"clipShows\": \"" << (clipTop ? "top" : "bottom")
-    << "\", \"confidence\": " << Format("%.3f", r.choice.fieldOrderConfidence) << "},\n";
-  // The same keys as velbrin-cli's --key takes them, to replay the editor's presses.
-  j << "  \"keyCommands\": \"";
-  for (size_t i = 0; i < r.keys.size(); ++i)
-    j << (i ? " " : "") << r.keys[i].frame << ':' << KeyName(r.keys[i].key);
-  j << "\",\n  \"breaks\": [";
-  for (size_t i = 0; i < r.breaks.size(); ++i) {
-    const CadenceBreak& b = r.breaks[i];
-    j << (i ? ",\n" : "\n") << "    {\"frame\": " << b.frame
-      << ", \"phaseBefore\": " << b.phaseBefore << ", \"phaseAfter\": " << b.phaseAfter
-      << ", \"keys\": [";
-    PutKeys(j, b.keys, true);
-    j << "]}";
-  }
-  j << (r.breaks.empty() ? "],\n" : "\n  ],\n") << "  \"dropMarks\": [";
-  for (size_t i = 0; i < r.dropMarks.size(); ++i) j << (i ? ", " : "") << r.dropMarks[i];
-  // The same marks as --drop-preferred takes them, to pass to a later run.
-  j << "],\n  \"dropPreferred\": \"" << FrameListText(r.dropMarks) << "\",\n  \"windows\": [";
-  for (size_t i = 0; i < r.troubledWindows.size(); ++i) {
-    const DropWindow& w = r.troubledWindows[i];
-    j << (i ? ",\n" : "\n") << "    {\"first\": " << w.first << ", \"dropped\": " << w.dropped
-      << ", \"losesPicture\": " << Bool(w.losesPicture)
-      << ", \"keepsRepeat\": " << Bool(w.keepsRepeat) << "}";
-  }
-  j << (r.troubledWindows.empty() ? "],\n" : "\n  ],\n") << "  \"combed\": [";
-  for (size_t i = 0; i < r.combed.size(); ++i)
-    j << (i ? ", " : "") << "{\"frame\": " << r.combed[i].frame << ", \"reason\": \""
-      << ReasonName(r.combed[i].reason) << "\"}";
-  j << "],\n  \"runsWithoutCadence\": [";
-  for (size_t i = 0; i < r.choice.runsWithoutCadence.size(); ++i) {
-    const FrameRun& run = r.choice.runsWithoutCadence[i];
-    j << (i ? ", " : "") << "{\"first\": " << run.first << ", \"count\": " << run.count
-      << ", \"kind\": \"" << KindName(run.kind) << "\"}";
-  }
-  j << "],\n  \"closeCalls\": [";
-  for (size_t i = 0; i < r.choice.closeCalls.size(); ++i)
-    j << (i ? ", " : "") << r.choice.closeCalls[i];
-  j << "],\n  \"phases\": \"";
-  for (uint8_t p : r.choice.phases) j << static_cast<char>('0' + p);
-  j << "\"\n}\n";
-  return j.str();
-}
-
-std::string ReportText(const ClipReport& r) {
-  std::ostringstream t;
-  const bool top = r.choice.fieldOrderSwapped;
-  t << "field order: " << (top ? "top" : "bottom") << " field first ("
-    << (top ? "--field-order tff" : "--field-order bff");
-  if (r.clipFieldOrderSwapped) {
-    const bool clipTop = *r.clipFieldOrderSwapped;
-    t << ", as given), the clip shows " << (clipTop ? "top" : "bottom") << " field first";
-  } else {
-    t << ")";
-  }
-  t << ", confidence " << Format("%.2f", r.choice.fieldOrderConfidence) << "\n";
-  if (r.breaks.empty()) t << "cadence: unbroken, the default phases hold\n";
-  for (const CadenceBreak& b : r.breaks) {
-    t << "frame " << b.frame << ": phase " << b.phaseBefore << " -> " << b.phaseAfter;
-    if (b.keys.empty()) {
-      t << ", no key needed\n";
-    } else {
-      t << ": press ";
-      PutKeys(t, b.keys, false);
-      t << "\n";
-    }
-  }
-  for (int32_t m : r.dropMarks)
-    t << "frame " << m << ": mark to drop, or the 24 fps save loses a picture\n";
-  for (const DropWindow& w : r.troubledWindows) {
-    if (w.losesPicture)
-      t << "frames " << w.first << "-" << w.first + 4
-        << ": five different pictures, one is lost at 24 fps (frame " << w.dropped << ")\n";
-    if (w.keepsRepeat)
-      t << "frames " << w.first << "-" << w.first + 4 << ": a picture is written twice at 24 fps\n";
-  }
-  for (const CombedFrame& c : r.combed)
-    if (c.reason == CombReason::kAtBreak)
-      t << "frame " << c.frame << ": look at it, it may comb (beside a break)\n";
-    else
-      t << "frame " << c.frame << ": still combs ("
-        << (c.reason == CombReason::kOrphanField ? "a picture with one field only"
-                                                 : "the cadence here forbids the whole picture")
-        << ")\n";
-  for (const FrameRun& run : r.choice.runsWithoutCadence)
-    t << "frames " << run.first << "-" << run.first + run.count - 1 << ": no cadence ("
-      << KindName(run.kind) << ")\n";
-  if (!r.choice.closeCalls.empty())
-    t << r.choice.closeCalls.size() << " close calls, first at frame "
-      << r.choice.closeCalls.front() << "\n";
-  return t.str();
 }
 
 }  // namespace analysis

@@ -26,8 +26,6 @@ struct CadenceBreak {
 enum class CombReason : uint8_t {
   kOrphanField,  // a picture with only one field in the clip: no phase can make it whole
   kCadence,      // another phase would be whole, but the cadence around it forbids it
-  kAtBreak,      // beside a break, where a cut can leave a picture with one field that busy
-                 // pictures hide from the measures: to be looked at
 };
 
 struct CombedFrame {
@@ -46,7 +44,10 @@ struct ClipReport {
   std::vector<int32_t> dropMarks;
   std::vector<int32_t> drops;  // per window of five: the frame a save leaves out, -1 for none
   std::vector<DropWindow> troubledWindows;  // windows that lose a picture or keep a repeat
-  std::vector<CombedFrame> combed;
+  std::vector<CombedFrame> combed;          // frames the plug-in makes a picture of that combs
+  // Frames beside a break, where a cut can leave a picture with one field that busy pictures
+  // hide from the measures: to be looked at. None of them is among the combed.
+  std::vector<int32_t> toInspect;
 };
 
 ClipReport MakeReport(std::span<const FrameMeasures> measures, const PhaseChoice& choice,
@@ -60,6 +61,8 @@ ClipReport MakeReport(std::span<const FrameMeasures> measures, const PhaseChoice
 // `frames` in ascending order.
 std::string FrameListText(std::span<const int32_t> frames);
 
+// The report as JSON for programs (analysis/report_json.cpp) and as lines for the user
+// (analysis/report_text.cpp).
 std::string ReportJson(const ClipReport& report);
 std::string ReportText(const ClipReport& report);
 

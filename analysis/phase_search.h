@@ -40,6 +40,9 @@ struct SearchSettings {
   double repeatCost = 30;      // a picture written twice
   double combedKeptCost = 20;  // a frame that combs and stays
   double markCost = 1;         // a drop mark, or a key press that moves a drop past the end
+  // A picture combs where it combs more than this many times the whole pictures around it
+  // (WholeCombing), above the floor.
+  double combedOverWhole = 4.0;
 };
 
 enum class FrameKind : uint8_t {

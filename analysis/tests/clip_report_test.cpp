@@ -81,9 +81,12 @@ void ExpectSaveAsReported(const Clip& clip) {
     if (!outcome.wholeShown.count(picture)) lost.insert(picture);
   EXPECT_EQ(static_cast<int32_t>(lost.size()), lossesListed) << ReportText(report);
   EXPECT_EQ(outcome.repeats, repeatsListed) << ReportText(report);
+  // A frame that combs is said to comb, or, beside a break where the measures cannot see it,
+  // to be looked at.
   for (int32_t f : outcome.combed)
     EXPECT_TRUE(std::any_of(report.combed.begin(), report.combed.end(),
-                            [&](const CombedFrame& c) { return c.frame == f; }))
+                            [&](const CombedFrame& c) { return c.frame == f; }) ||
+                std::count(report.toInspect.begin(), report.toInspect.end(), f) == 1)
         << "frame " << f << " combs unlisted\n"
         << ReportText(report);
 }
@@ -231,11 +234,29 @@ TEST(ClipReportTest, BreaksInsideVideoListNothingToLookAt) {
   const std::vector<FrameMeasures> measures = testing::Measure(clip);
   const ClipReport report = MakeReport(measures, ChoosePhases(measures));
   ASSERT_GT(report.breaks.size(), 5u) << ReportText(report);
-  for (const CombedFrame& c : report.combed)
-    EXPECT_FALSE(c.reason == CombReason::kAtBreak && c.frame > 32 && c.frame < 58)
-        << "frame " << c.frame << '\n'
-        << ReportText(report);
+  for (int32_t f : report.toInspect)
+    EXPECT_FALSE(f > 32 && f < 58) << "frame " << f << '\n' << ReportText(report);
   ExpectSaveAsReported(clip);
+}
+
+// Frames to look at beside a cut are not said to comb (the contact sheet draws only those that
+// do), and both renderings list the two together in frame order.
+TEST(ClipReportTest, FramesToLookAtAreApartFromThoseThatComb) {
+  Clip clip = testing::Telecine(0, 33, 0, true);
+  testing::Append(clip, testing::Telecine(1000, 30, 2, true));
+  const std::vector<FrameMeasures> measures = testing::Measure(clip);
+  const ClipReport report = MakeReport(measures, ChoosePhases(measures));
+  ASSERT_FALSE(report.toInspect.empty()) << ReportText(report);
+  EXPECT_TRUE(std::is_sorted(report.toInspect.begin(), report.toInspect.end()));
+  for (int32_t f : report.toInspect)
+    for (const CombedFrame& c : report.combed) EXPECT_NE(c.frame, f);
+  const std::string json = ReportJson(report);
+  const size_t first = json.find("\"reason\": \"at-break\"");
+  EXPECT_NE(first, std::string::npos) << json;
+  const std::string text = ReportText(report);
+  EXPECT_NE(text.find("frame " + std::to_string(report.toInspect[0]) + ": look at it"),
+            std::string::npos)
+      << text;
 }
 
 TEST(ClipReportTest, JsonNamesTheBreaksKeysAndRuns) {

@@ -1,0 +1,73 @@
+// The report as JSON, for programs and scripts: every list in frame order.
+#include <sstream>
+
+#include "analysis/clip_report.h"
+#include "analysis/report_words.h"
+
+namespace analysis {
+namespace {
+
+using namespace report_words;
+
+// A frame that combs says why; one beside a break is to be looked at.
+const char* ReasonName(const CombedFrame* combed) {
+  if (combed == nullptr) return "at-break";
+  return combed->reason == CombReason::kOrphanField ? "orphan-field" : "cadence";
+}
+
+}  // namespace
+
+std::string ReportJson(const ClipReport& r) {
+  std::ostringstream j;
+  const bool top = r.choice.fieldOrderSwapped;
+  const bool clipTop = r.clipFieldOrderSwapped.value_or(top);
+  j << "{\n  \"frames\": " << r.frames << ",\n";
+  // The order rendered with, and the one the pictures show, which the confidence is about.
+  j << "  \"fieldOrder\": {\"flag\": " << Bool(top) << ", \"firstField\": \""
+    << (top ? "top" : "bottom") << "\", \"forced\": " << Bool(r.clipFieldOrderSwapped.has_value())
+    << ", \"clipShows\": \"" << (clipTop ? "top" : "bottom")
+    << "\", \"confidence\": " << Format("%.3f", r.choice.fieldOrderConfidence) << "},\n";
+  // The same keys as velbrin-cli's --key takes them, to replay the editor's presses.
+  j << "  \"keyCommands\": \"";
+  for (size_t i = 0; i < r.keys.size(); ++i)
+    j << (i ? " " : "") << r.keys[i].frame << ':' << KeyName(r.keys[i].key);
+  j << "\",\n  \"breaks\": [";
+  for (size_t i = 0; i < r.breaks.size(); ++i) {
+    const CadenceBreak& b = r.breaks[i];
+    j << (i ? ",\n" : "\n") << "    {\"frame\": " << b.frame
+      << ", \"phaseBefore\": " << b.phaseBefore << ", \"phaseAfter\": " << b.phaseAfter
+      << ", \"keys\": [";
+    PutKeys(j, b.keys, true);
+    j << "]}";
+  }
+  j << (r.breaks.empty() ? "],\n" : "\n  ],\n") << "  \"dropMarks\": [";
+  for (size_t i = 0; i < r.dropMarks.size(); ++i) j << (i ? ", " : "") << r.dropMarks[i];
+  // The same marks as --drop-preferred takes them, to pass to a later run.
+  j << "],\n  \"dropPreferred\": \"" << FrameListText(r.dropMarks) << "\",\n  \"windows\": [";
+  for (size_t i = 0; i < r.troubledWindows.size(); ++i) {
+    const DropWindow& w = r.troubledWindows[i];
+    j << (i ? ",\n" : "\n") << "    {\"first\": " << w.first << ", \"dropped\": " << w.dropped
+      << ", \"losesPicture\": " << Bool(w.losesPicture)
+      << ", \"keepsRepeat\": " << Bool(w.keepsRepeat) << "}";
+  }
+  j << (r.troubledWindows.empty() ? "],\n" : "\n  ],\n") << "  \"combed\": [";
+  const std::vector<FrameNote> notes = FrameNotes(r);
+  for (size_t i = 0; i < notes.size(); ++i)
+    j << (i ? ", " : "") << "{\"frame\": " << notes[i].frame << ", \"reason\": \""
+      << ReasonName(notes[i].combed) << "\"}";
+  j << "],\n  \"runsWithoutCadence\": [";
+  for (size_t i = 0; i < r.choice.runsWithoutCadence.size(); ++i) {
+    const FrameRun& run = r.choice.runsWithoutCadence[i];
+    j << (i ? ", " : "") << "{\"first\": " << run.first << ", \"count\": " << run.count
+      << ", \"kind\": \"" << KindName(run.kind) << "\"}";
+  }
+  j << "],\n  \"closeCalls\": [";
+  for (size_t i = 0; i < r.choice.closeCalls.size(); ++i)
+    j << (i ? ", " : "") << r.choice.closeCalls[i];
+  j << "],\n  \"phases\": \"";
+  for (uint8_t p : r.choice.phases) j << static_cast<char>('0' + p);
+  j << "\"\n}\n";
+  return j.str();
+}
+
+}  // namespace analysis
