@@ -44,11 +44,11 @@ class Pictures {
   }
 
   bool Unchanged(int32_t frame, int32_t parity) const {
-    const FrameMeasures& m = measures_[static_cast<size_t>(frame)];
-    const double change = FieldChange(m, parity);
+    const FieldMotion motion =
+        MotionOf(measures_[static_cast<size_t>(frame)], settings_.stillChange);
     const double ratio =
         CadenceRepeats(frame, parity) ? settings_.cadenceRepeatRatio : settings_.repeatRatio;
-    return change <= settings_.stillChange || change < ratio * std::max(m.evenChange, m.oddChange);
+    return !motion.moving || motion.Of(parity) < ratio * motion.Most();
   }
 
   // Whether the cycle, running on from the frame before, says this field repeats: the field
@@ -101,11 +101,10 @@ FrameFacts FactsOf(const Pictures& pictures, const PhaseChoice& choice,
 bool MixedBeforeRepeat(std::span<const FrameMeasures> measures, const PhaseChoice& choice,
                        const SearchSettings& settings, size_t f) {
   if (f + 1 >= measures.size() || choice.phases[f + 1] != 2) return false;
-  const FrameMeasures& next = measures[f + 1];
+  const FieldMotion motion = MotionOf(measures[f + 1], settings.stillChange);
   const int32_t repeatedParity = cadence::PreviousFieldParity(choice.fieldOrderSwapped);
-  const double repeated = FieldChange(next, repeatedParity);
-  const double fresh = FieldChange(next, 1 - repeatedParity);
-  return fresh > settings.stillChange && repeated < settings.repeatRatio * fresh;
+  const double fresh = motion.Of(1 - repeatedParity);
+  return motion.moving && fresh > 0 && motion.Of(repeatedParity) < settings.repeatRatio * fresh;
 }
 
 std::vector<CombedFrame> FindCombed(std::span<const FrameMeasures> measures,

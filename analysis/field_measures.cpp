@@ -31,12 +31,18 @@ FrameMeasures MeasureFrame(const LumaPlane<Sample>& previous, const LumaPlane<Sa
     woven[0] += even ? previousMid : currentMid;  // previous frame's field in the even rows
     woven[1] += even ? currentMid : previousMid;
   }
-  uint64_t change[2] = {0, 0};
-  for (int32_t r = 0; r < h; ++r) change[r % 2] += rows::Change(previous.Row(r), current.Row(r), w);
-
   // A level of 8 bits is 2^(bits - 8) levels of the clip's depth: a power of two, so 8-bit
   // samples shifted up to any depth measure exactly as they do at 8 bits.
   const double level = static_cast<double>(1u << (current.bits - 8));
+  const uint32_t movedLevel = rows::kMovedLevel << (current.bits - 8);
+  uint64_t change[2] = {0, 0};
+  uint64_t moved[2] = {0, 0};
+  for (int32_t r = 0; r < h; ++r) {
+    const rows::RowChange c = rows::Change(previous.Row(r), current.Row(r), w, movedLevel);
+    change[r % 2] += c.sum;
+    moved[r % 2] += c.moved;
+  }
+
   const double combPixels = static_cast<double>(w) * std::max(h - 2, 1);
   m.combAsIs = static_cast<double>(asIs) / combPixels / level;
   m.combWoven[0] = static_cast<double>(woven[0]) / combPixels / level;
@@ -45,6 +51,8 @@ FrameMeasures MeasureFrame(const LumaPlane<Sample>& previous, const LumaPlane<Sa
   const double oddRows = std::max(h / 2, 1);
   m.evenChange = static_cast<double>(change[0]) / (static_cast<double>(w) * evenRows) / level;
   m.oddChange = static_cast<double>(change[1]) / (static_cast<double>(w) * oddRows) / level;
+  m.evenMoved = static_cast<double>(moved[0]) / (static_cast<double>(w) * evenRows);
+  m.oddMoved = static_cast<double>(moved[1]) / (static_cast<double>(w) * oddRows);
   return m;
 }
 

@@ -20,10 +20,51 @@ struct FrameMeasures {
   // previous frame: near zero for a field that the pulldown repeated, or for no motion.
   double evenChange = 0;
   double oddChange = 0;
+  // The part (0 to 1) of the samples of the even and the odd field that moved by more than
+  // noise: a small object that moves over a still ground stirs the mean change too little
+  // to tell from noise, but its samples move well clear of it, and a repeated field's do not.
+  double evenMoved = 0;
+  double oddMoved = 0;
 };
 
 inline double FieldChange(const FrameMeasures& m, int32_t parity) {
   return parity == 0 ? m.evenChange : m.oddChange;
+}
+
+// How much each field moved, in whichever measure tells the fields apart the more: the part
+// of the samples that moved (a small object over a still ground, whose repeated field moves
+// nowhere even through a lossy encoding), or the mean change (busy pictures through a lossy
+// encoding, whose repeated field is stirred everywhere but less; a fade, which moves every
+// sample a little). `moving` is false where neither shows motion: every phase gives the same
+// picture.
+struct FieldMotion {
+  double even = 0;
+  double odd = 0;
+  bool moving = false;
+  bool exact = false;  // one field exactly as in the frame before while the other moved
+  double Of(int32_t parity) const { return parity == 0 ? even : odd; }
+  double Most() const { return even > odd ? even : odd; }
+  double Least() const { return even < odd ? even : odd; }
+};
+
+// Below this part of a field's samples (some 35 of a 720x480 frame's), none moved.
+constexpr double kMovedFloor = 2e-4;
+
+// `stillChange`: the mean change (luma levels) below which a field did not move.
+inline FieldMotion MotionOf(const FrameMeasures& m, double stillChange) {
+  FieldMotion motion;
+  const FieldMotion moved{m.evenMoved, m.oddMoved, true, false};
+  const FieldMotion change{m.evenChange, m.oddChange, true, false};
+  const bool byMoved = moved.Most() > kMovedFloor;
+  const bool byChange = change.Most() > stillChange;
+  if (byMoved && byChange)
+    motion = moved.Least() * change.Most() < change.Least() * moved.Most() ? moved : change;
+  else if (byMoved)
+    motion = moved;
+  else if (byChange)
+    motion = change;
+  motion.exact = motion.moving && (m.evenChange == 0 || m.oddChange == 0);
+  return motion;
 }
 
 // The combing of the picture the plug-in makes of the frame: woven with the frame before, or

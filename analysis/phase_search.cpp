@@ -14,6 +14,10 @@ using Costs = std::array<double, kPhases>;
 
 constexpr int32_t Next(int32_t phase) { return cadence::NextPhase(phase); }
 
+// Costs closer than this are a tie, whichever way the rounding of a long sum fell: a search
+// over part of a clip must break ties as the whole clip's does.
+constexpr double kTie = 1e-9;
+
 // Minimum-cost paths over the phases of every frame: forward[n][p] is the cheapest way to
 // reach frame n at phase p, backward[n][p] the cheapest way on from there to the end (not
 // counting frame n itself), less the cheapest of the five.
@@ -25,13 +29,21 @@ struct Paths {
 };
 
 bool Moving(const FrameMeasures& m, const SearchSettings& s) {
-  return std::max(m.evenChange, m.oddChange) > s.stillChange;
+  return MotionOf(m, s.stillChange).moving;
 }
 
 // A field repeated: one field all but unchanged while the other moves.
 bool Repeats(const FrameMeasures& m, const SearchSettings& s) {
-  return Moving(m, s) &&
-         std::min(m.evenChange, m.oddChange) < s.repeatRatio * std::max(m.evenChange, m.oddChange);
+  const FieldMotion motion = MotionOf(m, s.stillChange);
+  return motion.moving && (motion.exact || motion.Least() < s.repeatRatio * motion.Most());
+}
+
+// Both fields moved beyond noise: samples of each moved by more than a lossy encoding stirs
+// up, or else (a fade, nothing moved far) a mean change that a lossy encoding leaves no
+// repeated field of busy film with.
+bool BothMove(const FrameMeasures& m, const SearchSettings& s) {
+  return std::min(m.evenMoved, m.oddMoved) > kMovedFloor ||
+         std::min(m.evenChange, m.oddChange) >= s.videoChange;
 }
 
 // Still where the frame does not move from the one before; video where it and the frames
@@ -40,12 +52,8 @@ FrameKind KindOf(std::span<const FrameMeasures> measures, size_t f, const Search
   if (f == 0 || !Moving(measures[f], s)) return FrameKind::kStill;
   const size_t first = f >= 2 ? f - 2 : 1;
   const size_t end = std::min(measures.size(), f + 3);
-  // Video moves in both fields well beyond what a lossy encoding stirs up in a repeated one;
-  // film that barely moves is not taken for video because its repeats drown in that noise.
   for (size_t i = std::max<size_t>(first, 1); i < end; ++i)
-    if (std::min(measures[i].evenChange, measures[i].oddChange) < s.videoChange ||
-        Repeats(measures[i], s))
-      return FrameKind::kFilm;
+    if (!BothMove(measures[i], s) || Repeats(measures[i], s)) return FrameKind::kFilm;
   return end - first >= 5 ? FrameKind::kVideo : FrameKind::kFilm;
 }
 
@@ -107,7 +115,7 @@ std::vector<uint8_t> TracePhases(const Paths& paths, const SearchSettings& setti
   auto cheapestAt = [&](size_t f) {
     int32_t best = 0;
     for (int32_t p = 1; p < kPhases; ++p)
-      if (through(f, p) < through(f, best)) best = p;
+      if (through(f, p) < through(f, best) - kTie) best = p;
     return best;
   };
   int32_t p = 0;
@@ -118,7 +126,8 @@ std::vector<uint8_t> TracePhases(const Paths& paths, const SearchSettings& setti
       p = cheapestAt(0);
     } else {
       const int32_t cheapest = cheapestAt(f);
-      p = through(f, Next(p)) <= through(f, cheapest) + settings.breakCost ? Next(p) : cheapest;
+      p = through(f, Next(p)) <= through(f, cheapest) + settings.breakCost + kTie ? Next(p)
+                                                                                  : cheapest;
     }
     phases[f] = static_cast<uint8_t>(p);
   }
@@ -196,22 +205,23 @@ double PhaseCost(const FrameMeasures& m, bool fieldOrderSwapped, int32_t phase,
   const double excess = (shown - better) / (std::max(woven, m.combAsIs) + settings.combFloor);
   double cost = settings.combWeight * excess * excess;
 
-  const double hi = std::max(m.evenChange, m.oddChange);
-  if (hi > settings.stillChange) {
+  const FieldMotion motion = MotionOf(m, settings.stillChange);
+  if (motion.moving) {
     // Phase 0 takes from the current frame the field that repeats the previous frame's;
     // phase 2 is the frame whose other field repeats. The other phases have no repeat.
     const int32_t previousParity = cadence::PreviousFieldParity(fieldOrderSwapped);
-    const double currentField = FieldChange(m, 1 - previousParity);
-    const double otherField = FieldChange(m, previousParity);
+    const double hi = motion.Most();
     double mismatch;
     if (phase == 0) {
-      mismatch = currentField / hi;
+      mismatch = motion.Of(1 - previousParity) / hi;
     } else if (phase == 2) {
-      mismatch = otherField / hi;
+      mismatch = motion.Of(previousParity) / hi;
     } else {
-      mismatch = 1.0 - std::min(m.evenChange, m.oddChange) / hi;
+      mismatch = 1.0 - motion.Least() / hi;
     }
-    cost += settings.repeatWeight * mismatch;
+    // A field repeated byte for byte is pulldown's own fingerprint: it outweighs any combing,
+    // which motion of a row a picture, say, hides from the combing measure.
+    cost += settings.repeatWeight * (motion.exact ? settings.exactRepeatWeight : 1.0) * mismatch;
   }
   return cost;
 }

@@ -16,8 +16,10 @@ struct SearchSettings {
   double breakCost = 2.0;     // in frames' worth of combing: a break must pay for itself
   double combWeight = 3.0;    // what a frame that plainly combs costs, in breaks' worth
   double repeatWeight = 1.0;  // weight of the repeated-field evidence against combing
-  double combFloor = 0.5;     // combing below this (luma levels) is noise, not a mismatch
-  double stillChange = 0.5;   // a mean field change below this is no motion at all
+  // And of a field repeated byte for byte, which only pulldown makes: more than combWeight.
+  double exactRepeatWeight = 4.0;
+  double combFloor = 0.5;    // combing below this (luma levels) is noise, not a mismatch
+  double stillChange = 0.5;  // a mean field change below this is no motion at all
   // A field repeats when it changed by less than this part of the other field's change: a
   // lossy encoding leaves a repeat of busy pictures with half the change of a new field,
   // while video's two fields change alike.
@@ -26,7 +28,9 @@ struct SearchSettings {
   // phase 4): a frame the encoder coded afresh, or noise, leaves such a repeat with up to
   // three quarters of the change of a new field, and the cadence around it tells the rest.
   double cadenceRepeatRatio = 0.85;
-  double videoChange = 6.0;  // video moves both fields by more than this, frame after frame
+  // Video moves both fields, frame after frame: samples of each beyond noise, or where no
+  // sample moved far (a fade), a mean change of more than this.
+  double videoChange = 6.0;
   double closeMargin = 0.5;  // frames whose runner-up is nearer than this are close calls
   // A break moves by a frame, within closeMargin of the search's cost, where that frame's
   // combing above the whole pictures around it drops by more than this part of their combing.

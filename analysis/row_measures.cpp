@@ -19,17 +19,20 @@ uint64_t CombPlain(const Sample* up, const Sample* mid, const Sample* down, size
 }
 
 template <typename Sample>
-uint64_t ChangePlain(const Sample* a, const Sample* b, size_t n) {
-  uint64_t sum = 0;
-  for (size_t x = 0; x < n; ++x)
-    sum += static_cast<uint32_t>(a[x] > b[x] ? a[x] - b[x] : b[x] - a[x]);
-  return sum;
+RowChange ChangePlain(const Sample* a, const Sample* b, size_t n, uint32_t movedLevel) {
+  RowChange c;
+  for (size_t x = 0; x < n; ++x) {
+    const uint32_t d = static_cast<uint32_t>(a[x] > b[x] ? a[x] - b[x] : b[x] - a[x]);
+    c.sum += d;
+    c.moved += d > movedLevel;
+  }
+  return c;
 }
 
 template uint64_t CombPlain(const uint8_t*, const uint8_t*, const uint8_t*, size_t);
 template uint64_t CombPlain(const uint16_t*, const uint16_t*, const uint16_t*, size_t);
-template uint64_t ChangePlain(const uint8_t*, const uint8_t*, size_t);
-template uint64_t ChangePlain(const uint16_t*, const uint16_t*, size_t);
+template RowChange ChangePlain(const uint8_t*, const uint8_t*, size_t, uint32_t);
+template RowChange ChangePlain(const uint16_t*, const uint16_t*, size_t, uint32_t);
 
 #if VELBRIN_HAVE_SSE2
 
@@ -70,17 +73,32 @@ VELBRIN_SSE2_ENTRY uint64_t CombSse2(const uint8_t* up, const uint8_t* mid, cons
   return sum + CombPlain(up + x, mid + x, down + x, n - x);
 }
 
-VELBRIN_SSE2_ENTRY uint64_t ChangeSse2(const uint8_t* a, const uint8_t* b, size_t n) {
-  uint64_t sum = 0;
+// A sample moved where its difference, less the level, leaves something: each such lane
+// adds a one to a second sum.
+VELBRIN_SSE2_ENTRY RowChange ChangeSse2(const uint8_t* a, const uint8_t* b, size_t n,
+                                        uint32_t movedLevel) {
+  const sse2::Vec zero = _mm_setzero_si128();
+  const sse2::Vec one = _mm_set1_epi8(1);
+  const sse2::Vec level = _mm_set1_epi8(static_cast<char>(std::min<uint32_t>(movedLevel, 255)));
+  RowChange c;
   size_t x = 0;
   while (x + 16 <= n) {
-    sse2::Vec sums = _mm_setzero_si128();
+    sse2::Vec sums = zero;
+    sse2::Vec moved = zero;
     const size_t stop = std::min(n & ~size_t{15}, x + 16 * 4096);
-    for (; x < stop; x += 16)
-      sums = _mm_add_epi64(sums, _mm_sad_epu8(sse2::Load(a + x), sse2::Load(b + x)));
-    sum += Total(sums);
+    for (; x < stop; x += 16) {
+      const sse2::Vec va = sse2::Load(a + x);
+      const sse2::Vec vb = sse2::Load(b + x);
+      const sse2::Vec d = _mm_or_si128(_mm_subs_epu8(va, vb), _mm_subs_epu8(vb, va));
+      sums = _mm_add_epi64(sums, _mm_sad_epu8(d, zero));
+      const sse2::Vec still = _mm_cmpeq_epi8(_mm_subs_epu8(d, level), zero);
+      moved = _mm_add_epi64(moved, _mm_sad_epu8(_mm_andnot_si128(still, one), zero));
+    }
+    c.sum += Total(sums);
+    c.moved += Total(moved);
   }
-  return sum + ChangePlain(a + x, b + x, n - x);
+  const RowChange rest = ChangePlain(a + x, b + x, n - x, movedLevel);
+  return {c.sum + rest.sum, c.moved + rest.moved};
 }
 
 namespace {
@@ -125,36 +143,47 @@ VELBRIN_SSE2_ENTRY uint64_t CombSse2(const uint16_t* up, const uint16_t* mid, co
   return sum + CombPlain(up + x, mid + x, down + x, n - x);
 }
 
-VELBRIN_SSE2_ENTRY uint64_t ChangeSse2(const uint16_t* a, const uint16_t* b, size_t n) {
-  uint64_t sum = 0;
+VELBRIN_SSE2_ENTRY RowChange ChangeSse2(const uint16_t* a, const uint16_t* b, size_t n,
+                                        uint32_t movedLevel) {
+  const sse2::Vec zero = _mm_setzero_si128();
+  const sse2::Vec one = _mm_set1_epi16(1);
+  const sse2::Vec level = _mm_set1_epi16(
+      static_cast<short>(static_cast<uint16_t>(std::min<uint32_t>(movedLevel, 65535))));
+  RowChange c;
   size_t x = 0;
   while (x + 8 <= n) {
-    sse2::Vec sums = _mm_setzero_si128();
+    sse2::Vec sums = zero;
+    sse2::Vec moved = zero;
     const size_t stop = std::min(n & ~size_t{7}, x + 8 * 8192);
     for (; x < stop; x += 8) {
       const sse2::Vec va = sse2::Load(reinterpret_cast<const uint8_t*>(a + x));
       const sse2::Vec vb = sse2::Load(reinterpret_cast<const uint8_t*>(b + x));
-      sums = AddWords(sums, _mm_or_si128(_mm_subs_epu16(va, vb), _mm_subs_epu16(vb, va)));
+      const sse2::Vec d = _mm_or_si128(_mm_subs_epu16(va, vb), _mm_subs_epu16(vb, va));
+      sums = AddWords(sums, d);
+      const sse2::Vec still = _mm_cmpeq_epi16(_mm_subs_epu16(d, level), zero);
+      moved = AddWords(moved, _mm_andnot_si128(still, one));
     }
-    sum += TotalOfLanes(sums);
+    c.sum += TotalOfLanes(sums);
+    c.moved += TotalOfLanes(moved);
   }
-  return sum + ChangePlain(a + x, b + x, n - x);
+  const RowChange rest = ChangePlain(a + x, b + x, n - x, movedLevel);
+  return {c.sum + rest.sum, c.moved + rest.moved};
 }
 
 uint64_t Comb(const uint8_t* up, const uint8_t* mid, const uint8_t* down, size_t n) {
   return HaveSse2() ? CombSse2(up, mid, down, n) : CombPlain(up, mid, down, n);
 }
 
-uint64_t Change(const uint8_t* a, const uint8_t* b, size_t n) {
-  return HaveSse2() ? ChangeSse2(a, b, n) : ChangePlain(a, b, n);
+RowChange Change(const uint8_t* a, const uint8_t* b, size_t n, uint32_t movedLevel) {
+  return HaveSse2() ? ChangeSse2(a, b, n, movedLevel) : ChangePlain(a, b, n, movedLevel);
 }
 
 uint64_t Comb(const uint16_t* up, const uint16_t* mid, const uint16_t* down, size_t n) {
   return HaveSse2() ? CombSse2(up, mid, down, n) : CombPlain(up, mid, down, n);
 }
 
-uint64_t Change(const uint16_t* a, const uint16_t* b, size_t n) {
-  return HaveSse2() ? ChangeSse2(a, b, n) : ChangePlain(a, b, n);
+RowChange Change(const uint16_t* a, const uint16_t* b, size_t n, uint32_t movedLevel) {
+  return HaveSse2() ? ChangeSse2(a, b, n, movedLevel) : ChangePlain(a, b, n, movedLevel);
 }
 
 #else
@@ -163,19 +192,27 @@ bool HaveSse2() { return false; }
 uint64_t CombSse2(const uint8_t* up, const uint8_t* mid, const uint8_t* down, size_t n) {
   return CombPlain(up, mid, down, n);
 }
-uint64_t ChangeSse2(const uint8_t* a, const uint8_t* b, size_t n) { return ChangePlain(a, b, n); }
+RowChange ChangeSse2(const uint8_t* a, const uint8_t* b, size_t n, uint32_t movedLevel) {
+  return ChangePlain(a, b, n, movedLevel);
+}
 uint64_t CombSse2(const uint16_t* up, const uint16_t* mid, const uint16_t* down, size_t n) {
   return CombPlain(up, mid, down, n);
 }
-uint64_t ChangeSse2(const uint16_t* a, const uint16_t* b, size_t n) { return ChangePlain(a, b, n); }
+RowChange ChangeSse2(const uint16_t* a, const uint16_t* b, size_t n, uint32_t movedLevel) {
+  return ChangePlain(a, b, n, movedLevel);
+}
 uint64_t Comb(const uint8_t* up, const uint8_t* mid, const uint8_t* down, size_t n) {
   return CombPlain(up, mid, down, n);
 }
-uint64_t Change(const uint8_t* a, const uint8_t* b, size_t n) { return ChangePlain(a, b, n); }
+RowChange Change(const uint8_t* a, const uint8_t* b, size_t n, uint32_t movedLevel) {
+  return ChangePlain(a, b, n, movedLevel);
+}
 uint64_t Comb(const uint16_t* up, const uint16_t* mid, const uint16_t* down, size_t n) {
   return CombPlain(up, mid, down, n);
 }
-uint64_t Change(const uint16_t* a, const uint16_t* b, size_t n) { return ChangePlain(a, b, n); }
+RowChange Change(const uint16_t* a, const uint16_t* b, size_t n, uint32_t movedLevel) {
+  return ChangePlain(a, b, n, movedLevel);
+}
 
 #endif
 

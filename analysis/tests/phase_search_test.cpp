@@ -150,6 +150,62 @@ TEST(PhaseSearchTest, VideoAndStillStretchesAreNamed) {
   EXPECT_NEAR(still.first + still.count, 95, 3);
 }
 
+// A field repeated byte for byte outweighs combing that says otherwise (motion that the
+// combing measure misreads); a field only nearly repeated, as a lossy encoding leaves one,
+// does not.
+TEST(PhaseSearchTest, AnExactRepeatOutweighsCombing) {
+  FrameMeasures m;
+  m.combAsIs = 0.3;  // as it stands, the frame looks whole
+  m.combWoven[0] = 3.0;
+  m.evenChange = 5;
+  m.evenMoved = 0.05;
+  // With the flag clear, phase 0 takes the odd field from the frame itself: the repeat.
+  m.oddChange = 0;
+  EXPECT_LT(PhaseCost(m, false, 0, {}), PhaseCost(m, false, 3, {}));
+  m.oddChange = 0.01;
+  EXPECT_GT(PhaseCost(m, false, 0, {}), PhaseCost(m, false, 3, {}));
+}
+
+struct SceneCase {
+  const char* name;
+  testing::Scene scene;
+  bool topFirst;
+};
+
+class SceneTest : public ::testing::TestWithParam<SceneCase> {};
+
+// Pictures the mean measures barely see: film whose combing shows nowhere (a small block on
+// a flat ground, whose mean change is below noise; lines creeping down a row a picture,
+// which no weave makes comb) still has its repeated fields, and comes out whole; video of
+// the same is passed through, no frame woven, and named.
+TEST_P(SceneTest, FilmWholeAndVideoPassedThrough) {
+  const auto [name, scene, topFirst] = GetParam();
+  const Clip film = testing::Telecine(0, 63, 2, topFirst, 192, 128, scene);
+  const PhaseChoice choice = ChoosePhases(testing::Measure(film));
+  EXPECT_EQ(choice.fieldOrderSwapped, topFirst);
+  EXPECT_EQ(Combed(film, choice), "");
+  EXPECT_TRUE(choice.runsWithoutCadence.empty());
+
+  const Clip video = testing::Video(0, 41, 192, 128, scene);
+  const PhaseChoice passed = ChoosePhases(testing::Measure(video));
+  std::string woven;
+  for (size_t f = 1; f < passed.phases.size(); ++f)
+    if (passed.phases[f] < 2) woven.append(" ").append(std::to_string(f));
+  EXPECT_EQ(woven, "");
+  ASSERT_EQ(passed.runsWithoutCadence.size(), 1u);
+  EXPECT_EQ(passed.runsWithoutCadence[0].kind, FrameKind::kVideo);
+  EXPECT_EQ(passed.runsWithoutCadence[0].first, 1);
+  EXPECT_EQ(passed.runsWithoutCadence[0].count, 40);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Scenes, SceneTest,
+    ::testing::Values(SceneCase{"small_object_tff", testing::Scene::kSmallObject, true},
+                      SceneCase{"small_object_bff", testing::Scene::kSmallObject, false},
+                      SceneCase{"row_creep_tff", testing::Scene::kRowCreep, true},
+                      SceneCase{"row_creep_bff", testing::Scene::kRowCreep, false}),
+    [](const ::testing::TestParamInfo<SceneCase>& c) { return c.param.name; });
+
 // Nothing moves: both field orders explain the clip equally, and nothing is a close call
 // that matters, since every phase shows the same picture.
 TEST(PhaseSearchTest, StillClipHasNoFieldOrder) {

@@ -25,7 +25,9 @@ void ExpectVectorAndPlainAgree() {
       const Sample* mid = up + n + shift;
       const Sample* down = mid + n + shift;
       EXPECT_EQ(rows::CombSse2(up, mid, down, n), rows::CombPlain(up, mid, down, n)) << n;
-      EXPECT_EQ(rows::ChangeSse2(up, down, n), rows::ChangePlain(up, down, n)) << n;
+      for (uint32_t level : {0u, 8u, kTop / 32, kTop})
+        EXPECT_EQ(rows::ChangeSse2(up, down, n, level), rows::ChangePlain(up, down, n, level))
+            << n << " " << level;
     }
   }
 }
@@ -43,7 +45,17 @@ TEST(RowMeasuresTest, CombCountsOnlyRowsOutsideBothNeighbours) {
   // 10 above both, between, 5 below both, between, level with one neighbour.
   EXPECT_EQ(rows::CombPlain(up, mid, down, 5), 15u);
   EXPECT_EQ(rows::Comb(up, mid, down, 5), 15u);
-  EXPECT_EQ(rows::ChangePlain(up, down, 5), 10u + 20u + 5u + 110u + 255u);
+  EXPECT_EQ(rows::ChangePlain(up, down, 5, 8), (rows::RowChange{10u + 20u + 5u + 110u + 255u, 4u}));
+}
+
+// A sample moved where it changed by more than the level, not by as much.
+TEST(RowMeasuresTest, OnlyChangesAboveTheLevelCountAsMoved) {
+  const uint8_t a[] = {0, 0, 0, 255, 100};
+  const uint8_t b[] = {8, 9, 0, 246, 91};
+  EXPECT_EQ(rows::Change(a, b, 5, 8), (rows::RowChange{8u + 9u + 9u + 9u, 3u}));
+  const uint16_t wa[] = {0, 0, 65535};
+  const uint16_t wb[] = {2048, 2049, 0};
+  EXPECT_EQ(rows::Change(wa, wb, 3, 2048), (rows::RowChange{2048u + 2049u + 65535u, 2u}));
 }
 
 // Words reach past what a byte holds and a sum past 32 bits.
@@ -52,9 +64,10 @@ TEST(RowMeasuresTest, WordsSumInFull) {
   const uint16_t mid[] = {65535, 0, 1020};
   const uint16_t down[] = {0, 65535, 1010};
   EXPECT_EQ(rows::Comb(up, mid, down, 3), 65535u + 65535u + 10u);
-  EXPECT_EQ(rows::Change(up, mid, 3), 65535u + 65535u + 20u);
+  EXPECT_EQ(rows::Change(up, mid, 3, 0).sum, 65535u + 65535u + 20u);
   const std::vector<uint16_t> high(70000, 65535), low(70000, 0);
-  EXPECT_EQ(rows::Change(high.data(), low.data(), high.size()), 70000ull * 65535);
+  EXPECT_EQ(rows::Change(high.data(), low.data(), high.size(), 0),
+            (rows::RowChange{70000ull * 65535, 70000}));
 }
 
 }  // namespace

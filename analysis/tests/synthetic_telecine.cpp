@@ -4,29 +4,51 @@
 
 namespace analysis::testing {
 
-LumaPlane<uint8_t> FilmPicture(int32_t picture, int32_t width, int32_t height) {
+namespace {
+
+uint8_t Sample(int32_t picture, int32_t x, int32_t y, int32_t width, int32_t height, Scene scene) {
+  switch (scene) {
+    case Scene::kPan: {
+      const double pan = x - 3.0 * picture;
+      return static_cast<uint8_t>(std::lround(128.0 +
+                                              55.0 * std::sin(0.23 * pan) * std::cos(0.05 * y) +
+                                              23.0 * std::sin(0.07 * pan + 0.09 * y)));
+    }
+    case Scene::kSmallObject: {
+      const int32_t left = 4 + (3 * picture) % (width - 12);
+      const bool inside = x >= left && x < left + 6 && y >= height / 3 && y < height / 3 + 6;
+      return inside ? static_cast<uint8_t>(x % 2 ? 190 : 230) : 60;
+    }
+    case Scene::kRowCreep: {
+      const int32_t row = (y - picture) % 17;
+      return row == 0 && x >= width / 3 && x < width / 3 + 12 ? 210 : 90;
+    }
+  }
+  return 0;
+}
+
+}  // namespace
+
+LumaPlane<uint8_t> FilmPicture(int32_t picture, int32_t width, int32_t height, Scene scene) {
   LumaPlane<uint8_t> plane;
   plane.width = width;
   plane.height = height;
   plane.samples.resize(static_cast<size_t>(width) * static_cast<size_t>(height));
   for (int32_t y = 0; y < height; ++y)
-    for (int32_t x = 0; x < width; ++x) {
-      const double pan = x - 3.0 * picture;
-      const double v = 128.0 + 55.0 * std::sin(0.23 * pan) * std::cos(0.05 * y) +
-                       23.0 * std::sin(0.07 * pan + 0.09 * y);
+    for (int32_t x = 0; x < width; ++x)
       plane.samples[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)] =
-          static_cast<uint8_t>(std::lround(v));
-    }
+          Sample(picture, x, y, width, height, scene);
   return plane;
 }
 
 namespace {
 
 // A frame whose even rows show picture `even` and whose odd rows show picture `odd`.
-LumaPlane<uint8_t> Interleave(int32_t even, int32_t odd, int32_t width, int32_t height) {
-  LumaPlane<uint8_t> plane = FilmPicture(even, width, height);
+LumaPlane<uint8_t> Interleave(int32_t even, int32_t odd, int32_t width, int32_t height,
+                              Scene scene) {
+  LumaPlane<uint8_t> plane = FilmPicture(even, width, height, scene);
   if (odd == even) return plane;
-  const LumaPlane<uint8_t> other = FilmPicture(odd, width, height);
+  const LumaPlane<uint8_t> other = FilmPicture(odd, width, height, scene);
   for (int32_t y = 1; y < height; y += 2)
     for (int32_t x = 0; x < width; ++x) {
       const size_t i = static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x);
@@ -35,15 +57,16 @@ LumaPlane<uint8_t> Interleave(int32_t even, int32_t odd, int32_t width, int32_t 
   return plane;
 }
 
-void AddFrame(Clip& clip, int32_t even, int32_t odd, int32_t width, int32_t height) {
-  clip.frames.push_back(Interleave(even, odd, width, height));
+void AddFrame(Clip& clip, int32_t even, int32_t odd, int32_t width, int32_t height,
+              Scene scene = Scene::kPan) {
+  clip.frames.push_back(Interleave(even, odd, width, height, scene));
   clip.fields.push_back({even, odd});
 }
 
 }  // namespace
 
 Clip Telecine(int32_t first, int32_t frames, int32_t skipFrames, bool topFirst, int32_t width,
-              int32_t height) {
+              int32_t height, Scene scene) {
   // Fields in time order: two of the first picture, three of the next, and so on.
   std::vector<int32_t> timeline;
   const size_t needed = 2 * static_cast<size_t>(frames + skipFrames);
@@ -53,14 +76,14 @@ Clip Telecine(int32_t first, int32_t frames, int32_t skipFrames, bool topFirst, 
   for (int32_t k = skipFrames; k < skipFrames + frames; ++k) {
     const int32_t earlier = timeline[2 * static_cast<size_t>(k)];
     const int32_t later = timeline[2 * static_cast<size_t>(k) + 1];
-    AddFrame(clip, topFirst ? earlier : later, topFirst ? later : earlier, width, height);
+    AddFrame(clip, topFirst ? earlier : later, topFirst ? later : earlier, width, height, scene);
   }
   return clip;
 }
 
-Clip Video(int32_t first, int32_t count, int32_t width, int32_t height) {
+Clip Video(int32_t first, int32_t count, int32_t width, int32_t height, Scene scene) {
   Clip clip;
-  for (int32_t k = 0; k < count; ++k) AddFrame(clip, first + k, first + k, width, height);
+  for (int32_t k = 0; k < count; ++k) AddFrame(clip, first + k, first + k, width, height, scene);
   return clip;
 }
 

@@ -17,20 +17,31 @@ struct Clip {
   std::vector<std::array<int32_t, 2>> fields;
 };
 
-// Film picture `picture` of a scene that pans steadily: smooth from row to row, so only
-// fields of different pictures side by side comb.
-LumaPlane<uint8_t> FilmPicture(int32_t picture, int32_t width, int32_t height);
+// What the pictures show.
+enum class Scene {
+  kPan,          // a steady pan: smooth from row to row, so only fields of different
+                 // pictures side by side comb
+  kSmallObject,  // a small block crossing a flat ground: the mean change of a frame is
+                 // below noise, though the block moves well clear of it
+  kRowCreep,     // short lines over a flat ground moving down one row a picture: a field of
+                 // one picture is the other field of the next, so a weave of two never combs
+};
+
+// Picture `picture` of a scene.
+LumaPlane<uint8_t> FilmPicture(int32_t picture, int32_t width, int32_t height,
+                               Scene scene = Scene::kPan);
 
 // Pictures first, first + 1, ... put through 3:2 pulldown (two fields, three, two, three, ...)
 // into `frames` frames, the first `skipFrames` frames of the pattern left out so that the
 // clip starts anywhere in the cadence. With topFirst the field first in time goes to the
 // even rows.
 Clip Telecine(int32_t first, int32_t frames, int32_t skipFrames, bool topFirst, int32_t width = 96,
-              int32_t height = 64);
+              int32_t height = 64, Scene scene = Scene::kPan);
 
 // `count` frames of video made at 30 pictures a second: each frame whole, a new picture in
 // every frame, no field repeated.
-Clip Video(int32_t first, int32_t count, int32_t width = 96, int32_t height = 64);
+Clip Video(int32_t first, int32_t count, int32_t width = 96, int32_t height = 64,
+           Scene scene = Scene::kPan);
 
 // `count` frames of one picture.
 Clip Still(int32_t picture, int32_t count, int32_t width = 96, int32_t height = 64);
