@@ -38,11 +38,17 @@ bool Repeats(const FrameMeasures& m, const SearchSettings& s) {
   return motion.moving && (motion.exact || motion.Least() < s.repeatRatio * motion.Most());
 }
 
-// Both fields moved beyond noise: samples of each moved by more than a lossy encoding stirs
-// up, or else (a fade, nothing moved far) a mean change that a lossy encoding leaves no
-// repeated field of busy film with.
+// Both fields moved beyond noise, as video's do frame after frame: samples of each moved well
+// clear of noise, and either the mean change is below noise (a small object over a still
+// ground) or a weave with the frame before combs plainly more than the frame as it stands
+// (slow film through a lossy encoding, a zoom, stirs both fields alike and shows no repeat,
+// but weaves no worse than it stands); or, failing that, a mean change that a lossy encoding
+// leaves no repeated field of busy film with.
 bool BothMove(const FrameMeasures& m, const SearchSettings& s) {
-  return std::min(m.evenMoved, m.oddMoved) > kMovedFloor ||
+  const bool samplesMoved = std::min(m.evenMoved, m.oddMoved) > kMovedFloor;
+  const bool belowNoise = std::max(m.evenChange, m.oddChange) <= s.stillChange;
+  const bool weaveCombs = std::max(m.combWoven[0], m.combWoven[1]) > s.videoCombing * m.combAsIs;
+  return (samplesMoved && (belowNoise || weaveCombs)) ||
          std::min(m.evenChange, m.oddChange) >= s.videoChange;
 }
 

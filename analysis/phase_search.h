@@ -28,8 +28,10 @@ struct SearchSettings {
   // phase 4): a frame the encoder coded afresh, or noise, leaves such a repeat with up to
   // three quarters of the change of a new field, and the cadence around it tells the rest.
   double cadenceRepeatRatio = 0.85;
-  // Video moves both fields, frame after frame: samples of each beyond noise, or where no
-  // sample moved far (a fade), a mean change of more than this.
+  // Video moves both fields, frame after frame: samples of each beyond noise, where its weave
+  // combs more than this times the frame as it stands or the mean change is below noise; or
+  // a mean change of more than videoChange.
+  double videoCombing = 2.5;
   double videoChange = 6.0;
   double closeMargin = 0.5;  // frames whose runner-up is nearer than this are close calls
   // A break moves by a frame, within closeMargin of the search's cost, where that frame's

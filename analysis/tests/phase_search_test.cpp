@@ -166,10 +166,26 @@ TEST(PhaseSearchTest, AnExactRepeatOutweighsCombing) {
   EXPECT_GT(PhaseCost(m, false, 0, {}), PhaseCost(m, false, 3, {}));
 }
 
+// Through a lossy encoding, slow film (a zoom) and video both stir every sample of both
+// fields alike, with no repeat to see; what tells video is that its weaves comb plainly more
+// than its frames as they stand. Measured on such a zoom at 720x480 and on 30 fps video.
+TEST(PhaseSearchTest, OnlyAWeaveThatCombsMakesAStretchVideo) {
+  for (const double woven : {0.55, 2.0}) {
+    FrameMeasures m;
+    m.combAsIs = 0.35;
+    m.combWoven[0] = m.combWoven[1] = woven;
+    m.evenChange = m.oddChange = 1.2;
+    m.evenMoved = m.oddMoved = 0.04;
+    const PhaseChoice choice = ChoosePhases(std::vector<FrameMeasures>(30, m));
+    EXPECT_EQ(choice.runsWithoutCadence.size(), woven > 1 ? 1u : 0u) << woven;
+  }
+}
+
 struct SceneCase {
   const char* name;
   testing::Scene scene;
   bool topFirst;
+  bool videoToo;  // video of lines that creep a row a frame weaves without combing: left out
 };
 
 class SceneTest : public ::testing::TestWithParam<SceneCase> {};
@@ -177,14 +193,15 @@ class SceneTest : public ::testing::TestWithParam<SceneCase> {};
 // Pictures the mean measures barely see: film whose combing shows nowhere (a small block on
 // a flat ground, whose mean change is below noise; lines creeping down a row a picture,
 // which no weave makes comb) still has its repeated fields, and comes out whole; video of
-// the same is passed through, no frame woven, and named.
+// the small block is passed through, no frame woven, and named.
 TEST_P(SceneTest, FilmWholeAndVideoPassedThrough) {
-  const auto [name, scene, topFirst] = GetParam();
+  const auto [name, scene, topFirst, videoToo] = GetParam();
   const Clip film = testing::Telecine(0, 63, 2, topFirst, 192, 128, scene);
   const PhaseChoice choice = ChoosePhases(testing::Measure(film));
   EXPECT_EQ(choice.fieldOrderSwapped, topFirst);
   EXPECT_EQ(Combed(film, choice), "");
   EXPECT_TRUE(choice.runsWithoutCadence.empty());
+  if (!videoToo) return;
 
   const Clip video = testing::Video(0, 41, 192, 128, scene);
   const PhaseChoice passed = ChoosePhases(testing::Measure(video));
@@ -200,10 +217,10 @@ TEST_P(SceneTest, FilmWholeAndVideoPassedThrough) {
 
 INSTANTIATE_TEST_SUITE_P(
     Scenes, SceneTest,
-    ::testing::Values(SceneCase{"small_object_tff", testing::Scene::kSmallObject, true},
-                      SceneCase{"small_object_bff", testing::Scene::kSmallObject, false},
-                      SceneCase{"row_creep_tff", testing::Scene::kRowCreep, true},
-                      SceneCase{"row_creep_bff", testing::Scene::kRowCreep, false}),
+    ::testing::Values(SceneCase{"small_object_tff", testing::Scene::kSmallObject, true, true},
+                      SceneCase{"small_object_bff", testing::Scene::kSmallObject, false, true},
+                      SceneCase{"row_creep_tff", testing::Scene::kRowCreep, true, false},
+                      SceneCase{"row_creep_bff", testing::Scene::kRowCreep, false, false}),
     [](const ::testing::TestParamInfo<SceneCase>& c) { return c.param.name; });
 
 // Nothing moves: both field orders explain the clip equally, and nothing is a close call
