@@ -215,7 +215,26 @@ ClipReport MakeReport(std::span<const FrameMeasures> measures, const PhaseChoice
   }
   report.keys = KeysForPhases(report.choice.phases);
   report.breaks = BreaksOf(report.choice, report.keys);
+  report.summary = SummaryOf(report);
   return report;
+}
+
+ReportSummary SummaryOf(const ClipReport& report) {
+  ReportSummary summary;
+  const auto dropped = [&](int32_t frame) {
+    return std::count(report.drops.begin(), report.drops.end(), frame) > 0;
+  };
+  summary.written = report.frames;
+  for (int32_t d : report.drops) summary.written -= d >= 0 ? 1 : 0;
+  for (const CombedFrame& c : report.combed) summary.combing += dropped(c.frame) ? 0 : 1;
+  for (const DropWindow& w : report.troubledWindows) {
+    summary.lost += w.losesPicture ? 1 : 0;
+    summary.twice += w.repeatsKept;
+  }
+  summary.wholePictures = summary.written - summary.combing - summary.twice;
+  summary.keys = static_cast<int32_t>(report.keys.size());
+  summary.marks = static_cast<int32_t>(report.dropMarks.size());
+  return summary;
 }
 
 std::string FrameListText(std::span<const int32_t> frames) {

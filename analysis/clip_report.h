@@ -33,6 +33,17 @@ struct CombedFrame {
   CombReason reason = CombReason::kOrphanField;
 };
 
+// What a 24 fps save with the phases, keys and marks of the report gives, in numbers.
+struct ReportSummary {
+  int32_t written = 0;        // frames the save writes
+  int32_t wholePictures = 0;  // of them, whole pictures written once
+  int32_t lost = 0;           // pictures no written frame shows
+  int32_t twice = 0;          // frames that write a picture again
+  int32_t combing = 0;        // written frames that comb
+  int32_t keys = 0;           // key presses in the editor
+  int32_t marks = 0;          // drop marks
+};
+
 struct ClipReport {
   int32_t frames = 0;
   PhaseChoice choice;  // its field order is the one rendered with, which the phases suit
@@ -48,6 +59,7 @@ struct ClipReport {
   // Frames beside a break, where a cut can leave a picture with one field that busy pictures
   // hide from the measures: to be looked at. None of them is among the combed.
   std::vector<int32_t> toInspect;
+  ReportSummary summary;
 };
 
 ClipReport MakeReport(std::span<const FrameMeasures> measures, const PhaseChoice& choice,
@@ -56,6 +68,9 @@ ClipReport MakeReport(std::span<const FrameMeasures> measures, const PhaseChoice
 // A stretch of a longer clip planned on its own (PlanStretch, analysis/drop_plan.h).
 ClipReport MakeReport(std::span<const FrameMeasures> measures, const PhaseChoice& choice,
                       const SearchSettings& settings, const PlanStretch& stretch);
+
+// The summary of a report from its drops, windows, marks and keys.
+ReportSummary SummaryOf(const ClipReport& report);
 
 // Frames as --drop-preferred takes them, runs of consecutive frames as ranges: "12,17,40-45".
 // `frames` in ascending order.

@@ -160,7 +160,9 @@ DropPlan DropPlanner::Plan() const {
     window.dropped = drop(w);
     window.marked = c.way == Way::kMark;
     window.losesPicture = Loss(drop(w - 1), drop(w), drop(w + 1)) > 0;
-    window.keepsRepeat = Twice(w, drop(w - 1), drop(w)) > 0;
+    window.repeatsKept =
+        static_cast<int32_t>(Twice(w, drop(w - 1), drop(w)) / settings_.repeatCost + 0.5);
+    window.keepsRepeat = window.repeatsKept > 0;
     plan.windows.push_back(window);
   }
   return plan;

@@ -38,6 +38,7 @@ struct DropWindow {
   bool marked = false;        // a drop mark moves the drop off the default frame
   bool losesPicture = false;  // no frame that stays shows the dropped frame's picture
   bool keepsRepeat = false;   // a repeated picture is written twice
+  int32_t repeatsKept = 0;    // how many frames of the window write a picture again
 };
 
 struct DropPlan {

@@ -66,7 +66,12 @@ std::string ReportJson(const ClipReport& r) {
     j << (i ? ", " : "") << r.choice.closeCalls[i];
   j << "],\n  \"phases\": \"";
   for (uint8_t p : r.choice.phases) j << static_cast<char>('0' + p);
-  j << "\"\n}\n";
+  // What the 24 fps save gives, in numbers: last, so that the lists above read as they did.
+  const ReportSummary& s = r.summary;
+  j << "\",\n  \"summary\": {\"written\": " << s.written
+    << ", \"wholePictures\": " << s.wholePictures << ", \"lost\": " << s.lost
+    << ", \"twice\": " << s.twice << ", \"combing\": " << s.combing << ", \"keys\": " << s.keys
+    << ", \"marks\": " << s.marks << "}\n}\n";
   return j.str();
 }
 

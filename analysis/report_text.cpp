@@ -1,15 +1,35 @@
-// The report as lines for the user to read and act on in the editor.
+// The report as lines for the user to read and act on in the editor: what the save gives first,
+// then the field order and the marks, then every frame's note once, in frame order.
+#include <algorithm>
 #include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "analysis/clip_report.h"
 #include "analysis/report_words.h"
 
 namespace analysis {
+namespace {
 
 using namespace report_words;
 
+// "frames a-b", or "frame a" for one, cut at the clip's last frame.
+std::string Frames(int32_t first, int32_t last, int32_t frames) {
+  last = std::min(last, frames - 1);
+  if (last <= first) return "frame " + std::to_string(first);
+  return "frames " + std::to_string(first) + "-" + std::to_string(last);
+}
+
+}  // namespace
+
 std::string ReportText(const ClipReport& r) {
   std::ostringstream t;
+  const ReportSummary& s = r.summary;
+  t << "24 fps save: " << s.written << " of " << r.frames << " frames, " << s.wholePictures
+    << " whole pictures, " << s.lost << " lost, " << s.twice << " written twice, " << s.combing
+    << " combing; " << s.keys << (s.keys == 1 ? " key" : " keys") << " and " << s.marks
+    << (s.marks == 1 ? " drop mark" : " drop marks") << " in the editor\n";
   const bool top = r.choice.fieldOrderSwapped;
   t << "field order: " << (top ? "top" : "bottom") << " field first ("
     << (top ? "--field-order tff" : "--field-order bff");
@@ -21,37 +41,50 @@ std::string ReportText(const ClipReport& r) {
   }
   t << ", confidence " << Format("%.2f", r.choice.fieldOrderConfidence) << "\n";
   if (r.breaks.empty()) t << "cadence: unbroken, the default phases hold\n";
+  if (!r.dropMarks.empty()) {
+    const std::string list = FrameListText(r.dropMarks);
+    t << "mark to drop for the 24 fps save: " << list << " (--drop-preferred " << list << ")\n";
+  }
+
+  // Every note about frames, each once, in the order of the frames it is about.
+  std::vector<std::pair<int32_t, std::string>> notes;
   for (const CadenceBreak& b : r.breaks) {
-    t << "frame " << b.frame << ": phase " << b.phaseBefore << " -> " << b.phaseAfter;
+    std::ostringstream line;
+    line << "frame " << b.frame << ": phase " << b.phaseBefore << " -> " << b.phaseAfter;
     if (b.keys.empty()) {
-      t << ", no key needed\n";
+      line << ", no key needed";
     } else {
-      t << ": press ";
-      PutKeys(t, b.keys, false);
-      t << "\n";
+      line << ": press ";
+      PutKeys(line, b.keys, false);
     }
+    notes.emplace_back(b.frame, line.str());
   }
-  for (int32_t m : r.dropMarks)
-    t << "frame " << m << ": mark to drop, or the 24 fps save loses a picture\n";
   for (const DropWindow& w : r.troubledWindows) {
+    const std::string frames = Frames(w.first, w.first + 4, r.frames);
     if (w.losesPicture)
-      t << "frames " << w.first << "-" << w.first + 4
-        << ": five different pictures, one is lost at 24 fps (frame " << w.dropped << ")\n";
+      notes.emplace_back(w.first, frames + ": a picture is lost at 24 fps (frame " +
+                                      std::to_string(w.dropped) + " left out)");
     if (w.keepsRepeat)
-      t << "frames " << w.first << "-" << w.first + 4 << ": a picture is written twice at 24 fps\n";
+      notes.emplace_back(w.first, frames + ": a picture is written twice at 24 fps");
   }
-  for (const FrameNote& note : FrameNotes(r))
+  for (const FrameNote& note : FrameNotes(r)) {
+    const std::string frame = "frame " + std::to_string(note.frame);
     if (note.combed == nullptr)
-      t << "frame " << note.frame << ": look at it, it may comb (beside a break)\n";
+      notes.emplace_back(note.frame, frame + ": look at it, it may comb (beside a break)");
     else
-      t << "frame " << note.frame << ": still combs ("
-        << (note.combed->reason == CombReason::kOrphanField
-                ? "a picture with one field only"
-                : "the cadence here forbids the whole picture")
-        << ")\n";
+      notes.emplace_back(note.frame, frame + ": still combs (" +
+                                         (note.combed->reason == CombReason::kOrphanField
+                                              ? "a picture with one field only"
+                                              : "the cadence here forbids the whole picture") +
+                                         ")");
+  }
   for (const FrameRun& run : r.choice.runsWithoutCadence)
-    t << "frames " << run.first << "-" << run.first + run.count - 1 << ": no cadence ("
-      << KindName(run.kind) << ")\n";
+    notes.emplace_back(run.first, Frames(run.first, run.first + run.count - 1, r.frames) +
+                                      ": no cadence (" + KindName(run.kind) + ")");
+  std::stable_sort(notes.begin(), notes.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (const auto& [frame, line] : notes) t << line << "\n";
+
   if (!r.choice.closeCalls.empty())
     t << r.choice.closeCalls.size() << " close calls, first at frame "
       << r.choice.closeCalls.front() << "\n";

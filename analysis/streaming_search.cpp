@@ -156,6 +156,7 @@ ClipReport StreamingSearch::Report() const {
   report.dropMarks = dropMarks_;
   report.drops = drops_;
   report.troubledWindows = troubledWindows_;
+  report.summary = SummaryOf(report);
   return report;
 }
 

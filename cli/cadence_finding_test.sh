@@ -43,7 +43,7 @@ md5s forced-24.y4m | cmp -s - film.md5 || fail "--field-order tff on a tff clip:
   fail "no one-line warning for a field order against the clip: $(cat err.txt)"
 grep -q '"firstField": "bottom", "forced": true, "clipShows": "top"' against.json ||
   fail "the report of a forced field order: $(grep fieldOrder against.json)"
-"$cli" -q -i top.y4m --analyze --field-order bff --report - 2>/dev/null | head -n 1 |
+"$cli" -q -i top.y4m --analyze --field-order bff --report - 2>/dev/null | sed -n 2p |
   grep -q "^field order: bottom field first (--field-order bff, as given), the clip shows top" ||
   fail "the text report of a forced field order"
 ok "the field order: left out it follows the clip, forced against it a warning and a true report"

@@ -259,6 +259,34 @@ TEST(ClipReportTest, FramesToLookAtAreApartFromThoseThatComb) {
       << text;
 }
 
+// The text says each thing once, about frames of the clip, in frame order, after a first line
+// that sums the save up.
+TEST(ClipReportTest, TextSumsUpFirstAndKeepsToTheClipInFrameOrder) {
+  ClipReport r;
+  r.frames = 452;
+  r.choice.phases.assign(452, 2);
+  r.breaks = {{10, 2, 4, {}}};
+  r.combed = {{5, CombReason::kOrphanField}};
+  r.toInspect = {9};
+  r.dropMarks = {3, 4, 5, 9};
+  r.troubledWindows = {{450, 451, false, true, false, 0}};
+  r.summary = SummaryOf(r);
+  const std::string text = ReportText(r);
+  EXPECT_EQ(text.rfind("24 fps save: 452 of 452 frames", 0), 0u) << text;
+  EXPECT_NE(text.find("1 lost"), std::string::npos) << text;
+  EXPECT_NE(text.find("3-5,9"), std::string::npos) << text;
+  size_t marks = 0;
+  for (size_t at = text.find("mark to drop"); at != std::string::npos;
+       at = text.find("mark to drop", at + 1))
+    ++marks;
+  EXPECT_EQ(marks, 1u) << text;
+  EXPECT_NE(text.find("frames 450-451: a picture is lost"), std::string::npos) << text;
+  EXPECT_EQ(text.find("454"), std::string::npos) << text;
+  const size_t five = text.find("frame 5:"), nine = text.find("frame 9:"),
+               ten = text.find("frame 10:");
+  EXPECT_TRUE(five < nine && nine < ten) << text;
+}
+
 TEST(ClipReportTest, JsonNamesTheBreaksKeysAndRuns) {
   Clip clip = testing::Telecine(0, 30, 0, false);
   testing::Append(clip, testing::Still(500, 12));
