@@ -106,3 +106,17 @@ fi
 [ ! -e out.y4m ] || fail "a refused run left an output file"
 if "$cli" -q -i cut.y4m --analyze -o out.y4m 2>err.txt; then fail "--analyze wrote a clip"; fi
 ok "standard input: read once, the same clip, phases and report as the whole search; --look-ahead all refuses it"
+
+# Two seconds of grey and then film: a look-ahead that ends in the grey decides otherwise than
+# the whole clip's search, and says so in one line; the default reaches the film.
+ffmpeg -f lavfi -i "color=gray:size=160x120:rate=30000/1001" -frames:v 60 -pix_fmt yuv420p \
+  -f yuv4mpegpipe grey.y4m
+ffmpeg -i film.y4m -vf "telecine=pattern=23,trim=start_frame=3" -pix_fmt yuv420p \
+  -f yuv4mpegpipe film420.y4m
+{ cat grey.y4m; tail -c +$(($(head -1 film420.y4m | wc -c) + 1)) film420.y4m; } >late.y4m
+"$cli" -q -i - --phases auto --look-ahead 5 -o out.y4m <late.y4m 2>err.txt
+[ "$(wc -l <err.txt)" -eq 1 ] && grep -q "^velbrin-cli: note: .*whole clip" err.txt ||
+  fail "a short look-ahead's difference is not named: $(cat err.txt)"
+"$cli" -q -i - --phases auto -o out.y4m <late.y4m 2>err.txt
+[ ! -s err.txt ] || fail "the default look-ahead: $(cat err.txt)"
+ok "a look-ahead too short for the clip says so in one line"

@@ -42,11 +42,17 @@ void NoteDisagreement(const Options& o, const analysis::StreamingSearch& search)
                  "whole clip shows the other one (--field-order tff or bff forces one)\n",
                  o.lookAhead);
   } else if (!a.Same()) {
+    std::string what;
+    if (a.phasesDiffering > 0)
+      what = std::to_string(a.phasesDiffering) + " frames' phases (from frame " +
+             std::to_string(a.firstDiffering) + ")";
+    if (a.marksDiffering > 0)
+      what += (what.empty() ? "" : " and ") + std::to_string(a.marksDiffering) + " drop marks";
     std::fprintf(stderr,
-                 "velbrin-cli: note: a search of the whole clip would decide %d frames' phases "
-                 "(from frame %d) and %d drop marks otherwise: a longer --look-ahead than %d, or "
-                 "--look-ahead all with the clip in a file, reads further ahead\n",
-                 a.phasesDiffering, a.firstDiffering, a.marksDiffering, o.lookAhead);
+                 "velbrin-cli: note: a search of the whole clip would decide %s otherwise: a "
+                 "longer --look-ahead than %d, or --look-ahead all with the clip in a file, reads "
+                 "further ahead\n",
+                 what.c_str(), o.lookAhead);
   }
 }
 
