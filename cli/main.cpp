@@ -1,3 +1,7 @@
 #include "cli/run.h"
+#include "cli/system.h"
 
-int main(int argc, char** argv) { return cli::Main(argc, argv); }
+int main(int argc, char** argv) {
+  cli::HandleInterrupts();
+  return cli::Main(argc, argv);
+}

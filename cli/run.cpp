@@ -118,6 +118,12 @@ int Main(int argc, const char* const* argv) {
       std::fputs(Usage(kUsageLine).c_str(), stdout);
       return 0;
     }
+    const NamedFile outputs[] = {{options.output, "-o"},
+                                 {options.report, "--report"},
+                                 {options.sheet, "--sheet"},
+                                 {options.storePhases, "--store-phases"}};
+    const NamedFile inputs[] = {{options.input, "-i"}, {options.phaseFile, "--phases"}};
+    CheckOutputsSpareInputs(outputs, inputs);
     return Run(options);
   } catch (const CliError& e) {
     std::fflush(stdout);

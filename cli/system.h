@@ -56,4 +56,24 @@ bool MoveIntoPlace(const std::string& from, const std::string& to);
 // or NUL, a named pipe. Such an output is written in place, never replaced by a file.
 bool IsOrdinaryFileOrAbsent(const std::string& path);
 
+// True when both names exist and are one file, whatever paths, symbolic or hard links lead to
+// them: the same device and inode (on Windows, the same volume and file index).
+bool SameFile(const std::string& a, const std::string& b);
+
+// The name that `path` leads to through symbolic links, relative ones taken from the folder of
+// the link; `path` itself when it is no link. A dangling link leads to the name it holds.
+std::string FollowLinks(const std::string& path);
+
+// From here on an interrupted run (Ctrl+C, a request to terminate, its terminal closing)
+// removes the temporary files registered below, says in one line that it was interrupted and
+// what was not written, and ends as the signal ends a program (status 128 + its number in a
+// shell). A signal ignored when the program started stays ignored.
+void HandleInterrupts();
+
+// Registers a temporary file, written for the output the user calls `shownName`, to be
+// removed if the run is interrupted; returns the handle for ForgetOnInterrupt, or -1 when
+// every place is taken (a few files at once are written at most).
+int RemoveOnInterrupt(const std::string& temporary, const std::string& shownName);
+void ForgetOnInterrupt(int handle);
+
 }  // namespace cli

@@ -78,4 +78,37 @@ bool IsOrdinaryFileOrAbsent(const std::string& path) {
   return type == FILE_TYPE_DISK;
 }
 
+namespace {
+
+bool FileIdentity(const std::string& path, BY_HANDLE_FILE_INFORMATION* about) {
+  const HANDLE h =
+      CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  const bool known = GetFileInformationByHandle(h, about) != 0;
+  CloseHandle(h);
+  return known;
+}
+
+}  // namespace
+
+bool SameFile(const std::string& a, const std::string& b) {
+  BY_HANDLE_FILE_INFORMATION first, second;
+  return FileIdentity(a, &first) && FileIdentity(b, &second) &&
+         first.dwVolumeSerialNumber == second.dwVolumeSerialNumber &&
+         first.nFileIndexHigh == second.nFileIndexHigh &&
+         first.nFileIndexLow == second.nFileIndexLow;
+}
+
+// Making a symbolic link on Windows takes rights that few users have: names are taken as
+// they are.
+std::string FollowLinks(const std::string& path) { return path; }
+
+// A console's Ctrl+C ends the program as before; its temporary file stays behind.
+void HandleInterrupts() {}
+int RemoveOnInterrupt(const std::string& /*temporary*/, const std::string& /*shownName*/) {
+  return -1;
+}
+void ForgetOnInterrupt(int /*handle*/) {}
+
 }  // namespace cli

@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #ifndef _WIN32
@@ -89,6 +92,81 @@ TEST(OutputFile, APipeIsWrittenInPlaceNotReplaced) {
   EXPECT_STREQ(got, "frames");
   close(reader);
   std::remove(path.c_str());
+}
+#endif
+
+#ifndef _WIN32
+// A link to the user's file stays a link: the file it leads to gets the new contents, by a
+// relative link as by an absolute one, through a chain, and to a name not yet there.
+TEST(OutputFile, ALinkIsWrittenThroughToItsTarget) {
+  const std::string dir = ::testing::TempDir() + "velbrin-links/";
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir + "sub");
+  struct Case {
+    const char* link;
+    const char* leadsTo;  // as stored in the link
+    const char* target;   // the file that must get the contents, in dir
+  };
+  const Case cases[] = {
+      {"relative.y4m", "sub/real.y4m", "sub/real.y4m"},
+      {"chain.y4m", "relative.y4m", "sub/real.y4m"},
+      {"dangling.y4m", "sub/new.y4m", "sub/new.y4m"},
+  };
+  ASSERT_EQ(symlink((dir + "sub/abs.y4m").c_str(), (dir + "absolute.y4m").c_str()), 0);
+  WriteWholeFile(dir + "sub/real.y4m", "old", 3);
+  WriteWholeFile(dir + "sub/abs.y4m", "old", 3);
+  for (const Case& c : cases) ASSERT_EQ(symlink(c.leadsTo, (dir + c.link).c_str()), 0);
+  for (const Case& c : cases) {
+    WriteWholeFile(dir + c.link, c.link, std::strlen(c.link));
+    struct stat about;
+    ASSERT_EQ(lstat((dir + c.link).c_str(), &about), 0);
+    EXPECT_TRUE(S_ISLNK(about.st_mode)) << c.link << " was replaced by a file";
+    EXPECT_EQ(Read(dir + c.target), c.link);
+    EXPECT_FALSE(Exists(dir + c.target + ".part"));
+  }
+  WriteWholeFile(dir + "absolute.y4m", "new", 3);
+  EXPECT_EQ(Read(dir + "sub/abs.y4m"), "new");
+  std::filesystem::remove_all(dir);
+}
+
+// Whatever way the command line names them, the files read are never written over, and two
+// outputs never write the same file or both go to standard output.
+TEST(OutputFile, OutputsSpareTheFilesRead) {
+  const std::string dir = ::testing::TempDir() + "velbrin-spare/";
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir + "sub");
+  WriteWholeFile(dir + "clip.y4m", "clip", 4);
+  WriteWholeFile(dir + "p.part", "\1", 1);
+  ASSERT_EQ(link((dir + "clip.y4m").c_str(), (dir + "hard.y4m").c_str()), 0);
+  ASSERT_EQ(symlink("../clip.y4m", (dir + "sub/soft.y4m").c_str()), 0);
+  const std::string clip = dir + "clip.y4m";
+  const std::vector<NamedFile> inputs = {{clip, "-i"}, {dir + "p.part", "--phases"}};
+  // Each row: the outputs, and what the refusal says (empty: accepted).
+  const std::vector<std::pair<std::vector<NamedFile>, std::string>> table = {
+      {{{clip, "-o"}}, "-o " + Printable(clip) + " would overwrite -i"},
+      {{{dir + "./sub/../clip.y4m", "-o"}}, "would overwrite -i"},
+      {{{dir + "hard.y4m", "-o"}}, "would overwrite -i"},
+      {{{dir + "sub/soft.y4m", "--sheet"}}, "--sheet " + Printable(dir) + "sub/soft.y4m would"},
+      {{{dir + "p.part", "--store-phases"}}, "would overwrite --phases"},
+      {{{dir + "p", "--report"}}, "--report " + Printable(dir) + "p would overwrite --phases"},
+      {{{"-", "-o"}, {"-", "--sheet"}}, "-o - and --sheet - would both write to standard output"},
+      {{{dir + "a.png", "--sheet"}, {dir + "a.png", "--report"}}, "name the same file"},
+      {{{dir + "out.y4m", "-o"}, {"-", "--sheet"}, {dir + "r.json", "--report"}}, ""},
+      {{{"", "-o"}, {"", "--sheet"}}, ""},
+  };
+  for (const auto& [outputs, error] : table) {
+    if (error.empty()) {
+      EXPECT_NO_THROW(CheckOutputsSpareInputs(outputs, inputs)) << outputs[0].path;
+      continue;
+    }
+    try {
+      CheckOutputsSpareInputs(outputs, inputs);
+      ADD_FAILURE() << "accepted " << outputs[0].path;
+    } catch (const CliError& e) {
+      EXPECT_THAT(e.what(), HasSubstr(error));
+    }
+  }
+  std::filesystem::remove_all(dir);
 }
 #endif
 
