@@ -1,6 +1,7 @@
 #include "cli/options.h"
 
 #include <array>
+#include <utility>
 
 #include "cli/cli_error.h"
 #include "cli/output_rate.h"
@@ -101,9 +102,9 @@ const std::array kOptions = {
     OptionEntry{nullptr, "--key", "--keys", "FRAME:KEY ...",
                 "key commands sent in order, e.g. 120:Home 300:Ctrl+Insert;\n"
                 "keys Home, Insert, Delete (with Ctrl+), Button = reset all",
-                AddKeys, true},
+                AddKeys, true, true},
     OptionEntry{nullptr, "--drop-preferred", nullptr, "LIST",
-                "frames marked to be left out first, e.g. 12,40-42", AddMarks},
+                "frames marked to be left out first, e.g. 12,40-42", AddMarks, false, true},
     OptionEntry{nullptr, "--store-phases", nullptr, "FILE",
                 "write the phases as the plug-in stores them, at the end",
                 [](Options& o, const std::string& v) { o.storePhases = v; }},
@@ -119,8 +120,13 @@ const std::array kOptions = {
         [](Options& o, const std::string& v) { o.sampleFrames = ParseCount(v, "sample length"); }},
     OptionEntry{"-q", "--quiet", nullptr, nullptr, "no progress and no summary",
                 [](Options& o, const std::string&) { o.quiet = true; }},
+    OptionEntry{"-v", "--verbose", nullptr, nullptr,
+                "the analysis as text on standard error as well",
+                [](Options& o, const std::string&) { o.verbose = true; }},
     OptionEntry{"-h", "--help", nullptr, nullptr, "this text",
                 [](Options& o, const std::string&) { o.help = true; }},
+    OptionEntry{nullptr, "--version", nullptr, nullptr, "the program's name and version",
+                [](Options& o, const std::string&) { o.version = true; }},
 };
 
 const OptionEntry* Find(const std::string& name) {
@@ -140,6 +146,7 @@ std::span<const OptionEntry> OptionTable() { return kOptions; }
 Options ParseOptions(int argc, const char* const* argv) {
   Options o;
   const OptionEntry* more = nullptr;  // the option that takes the words after it, if any
+  std::vector<std::pair<const OptionEntry*, std::string>> given;  // the values so far
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
     std::string value;
@@ -161,6 +168,15 @@ Options ParseOptions(int argc, const char* const* argv) {
     } else if (!hasValue) {
       if (i + 1 >= argc) throw CliError("option " + Printable(arg) + " needs a value");
       value = argv[++i];
+    }
+    if (option->value != nullptr && !option->adds) {
+      // A second -o that silently won over the first would write where the user did not look.
+      for (const auto& [earlier, earlierValue] : given) {
+        if (earlier != option) continue;
+        throw CliError("option " + Printable(arg) + " given twice (" + Quoted(earlierValue) +
+                       ", then " + Quoted(value) + "): give it once");
+      }
+      given.emplace_back(option, value);
     }
     option->apply(o, value);
     more = option->takesMore ? option : nullptr;
@@ -191,5 +207,8 @@ std::string Usage(const std::string& firstLine) {
   }
   return text;
 }
+
+// The version is the project's, given by the build.
+std::string VersionLine() { return "velbrin-cli " VELBRIN_VERSION; }
 
 }  // namespace cli

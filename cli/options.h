@@ -52,7 +52,9 @@ struct Options {
   int32_t maxFrames = 1 << 20;
   int32_t sampleFrames = 60;
   bool quiet = false;
+  bool verbose = false;  // the analysis as text on standard error too
   bool help = false;
+  bool version = false;
 };
 
 // One option: its spellings, the value it takes (null for a switch), its help and what it
@@ -65,14 +67,20 @@ struct OptionEntry {
   const char* help;       // lines of the usage text, separated by '\n'
   void (*apply)(Options& options, const std::string& value);
   bool takesMore = false;  // words that follow and are not options are further values
+  // Each use adds to what the ones before gave; any other option with a value is given once.
+  bool adds = false;
 };
 
 std::span<const OptionEntry> OptionTable();
 
-// Throws CliError for an unknown option, a missing or bad value or a stray argument.
+// Throws CliError for an unknown option, a missing or bad value, an option with a value given
+// twice (unless it adds up) or a stray argument.
 Options ParseOptions(int argc, const char* const* argv);
 
 // The usage text, from the option table; `firstLine` says how the program is called.
 std::string Usage(const std::string& firstLine);
+
+// "velbrin-cli 0.3.0", what --version prints.
+std::string VersionLine();
 
 }  // namespace cli

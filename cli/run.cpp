@@ -118,6 +118,10 @@ int Main(int argc, const char* const* argv) {
       std::fputs(Usage(kUsageLine).c_str(), stdout);
       return 0;
     }
+    if (options.version) {
+      std::printf("%s\n", VersionLine().c_str());
+      return 0;
+    }
     const NamedFile outputs[] = {{options.output, "-o"},
                                  {options.report, "--report"},
                                  {options.sheet, "--sheet"},

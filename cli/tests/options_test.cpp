@@ -38,7 +38,8 @@ std::string Describe(const Options& o) {
   for (int32_t f : o.dropPreferred) s << f << ",";
   s << " store=" << o.storePhases << " sheet=" << o.sheet << " sheetFrames=" << o.sheetFirst << ":"
     << o.sheetCount << (o.sheetRangeGiven ? "!" : "") << " max=" << o.maxFrames
-    << " sample=" << o.sampleFrames << " quiet=" << o.quiet << " help=" << o.help;
+    << " sample=" << o.sampleFrames << " quiet=" << o.quiet << " verbose=" << o.verbose
+    << " help=" << o.help << " version=" << o.version;
   return s.str();
 }
 
@@ -66,9 +67,8 @@ const GoodCase kGoodCases[] = {
     {"FieldOrderWords",
      {"--field-order", "bottom"},
      [](Options& o) { o.fieldOrder = FieldOrderChoice::kBottomFirst; }},
-    // auto is one choice of each, and a later one replaces an earlier file.
     {"Autos",
-     {"--phases", "p", "--phases", "auto", "--field-order", "auto"},
+     {"--phases", "auto", "--field-order", "auto"},
      [](Options& o) {
        o.phases = PhaseSource::kAuto;
        o.fieldOrder = FieldOrderChoice::kAuto;
@@ -76,8 +76,8 @@ const GoodCase kGoodCases[] = {
     // all: the whole clip searched first, in a pass of its own.
     {"LookAheads", {"--look-ahead", "40"}, [](Options& o) { o.lookAhead = 40; }},
     {"LookAheadAll", {"--look-ahead=all"}, [](Options& o) { o.lookAhead = 0; }},
-    {"FieldOrderTopAfterBff",
-     {"--field-order", "bff", "--field-order", "top"},
+    {"FieldOrderTop",
+     {"--field-order", "top"},
      [](Options& o) { o.fieldOrder = FieldOrderChoice::kTopFirst; }},
     // Words after --key that are no options are further key commands, in order.
     {"KeysRunOn",
@@ -117,16 +117,20 @@ const GoodCase kGoodCases[] = {
        o.storePhases = "s";
      }},
     {"Switches",
-     {"-q", "-h"},
+     {"-q", "-h", "-v"},
      [](Options& o) {
        o.quiet = true;
        o.help = true;
+       o.verbose = true;
      }},
+    // A switch given twice says the same thing twice.
     {"LongSwitches",
-     {"--quiet", "--help"},
+     {"--quiet", "--help", "--verbose", "--version", "--quiet"},
      [](Options& o) {
        o.quiet = true;
        o.help = true;
+       o.verbose = true;
+       o.version = true;
      }},
 };
 
@@ -175,6 +179,17 @@ const BadCase kBadCases[] = {
     {"LookAheadWord", {"--look-ahead", "some"}, "bad look-ahead 'some'"},
     {"MaxFramesZero", {"--max-frames", "0"}, "--max-frames must be at least 1"},
     {"SampleFramesBad", {"--sample-frames", "1e3"}, "bad sample length '1e3'"},
+    // A second value would silently win over the first.
+    {"InputTwice",
+     {"-i", "a.y4m", "-q", "-i", "b.y4m"},
+     "option -i given twice ('a.y4m', then 'b.y4m')"},
+    {"OutputTwiceSpelledApart",
+     {"-o", "a.y4m", "--output=-"},
+     "option --output given twice ('a.y4m', then '-')"},
+    {"FieldOrderTwice",
+     {"--field-order", "bff", "--field-order", "top"},
+     "option --field-order given twice"},
+    {"PhasesTwice", {"--phases", "auto", "--phases", "p"}, "option --phases given twice"},
 };
 
 class BadOptions : public ::testing::TestWithParam<BadCase> {};
