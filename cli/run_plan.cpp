@@ -58,8 +58,6 @@ void CheckOptions(const Options& o) {
         "--key acts on phases given at the start: with --phases auto, use --look-ahead all");
   if (!o.report.empty() && !FindsCadence(o))
     throw CliError("--report needs --analyze, --phases auto or --field-order auto");
-  if (o.report == "-" && o.output == "-")
-    throw CliError("--report - and -o - would both write to standard output");
 }
 
 }  // namespace
@@ -72,7 +70,7 @@ void ReportFindings(const Options& o, const analysis::ClipReport& report) {
     const std::string json = analysis::ReportJson(report);
     WriteWholeFile(o.report, reinterpret_cast<const uint8_t*>(json.data()), json.size());
   }
-  if (!o.quiet && o.report != "-") std::fputs(analysis::ReportText(report).c_str(), stderr);
+  if (o.verbose && o.report != "-") std::fputs(analysis::ReportText(report).c_str(), stderr);
 }
 
 std::optional<bool> ForcedFieldOrderSwapped(const Options& o) {

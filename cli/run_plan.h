@@ -50,8 +50,8 @@ void WritePlanOut(const Options& options, const analysis::ClipReport& found);
 // asked; but an order the pictures plainly contradict combs every woven frame, which is said.
 void WarnOfForcedFieldOrder(const analysis::ClipReport& found);
 
-// What the analysis found: JSON to the report file, or text on standard output; and a text
-// summary on standard error unless the run is quiet or the text went to standard output.
+// What the analysis found: JSON to the report file, or text on standard output; and the text
+// on standard error too when asked for with -v.
 void ReportFindings(const Options& options, const analysis::ClipReport& report);
 
 // Throws CliError when `frame` lies at or past `count`; `what` names where the frame came from.
