@@ -65,4 +65,66 @@ for out in clip.y4m ./clip.y4m sub/../clip.y4m "$work/clip.y4m" hard.y4m soft.y4
   pass "-o $out over the input refused: $(cat err.txt)"
 done
 
+# Video files of other kinds are named as what they are, with the ffmpeg command that makes a
+# stream of them; the command given works.
+ffmpeg -nostdin -v error -f lavfi -i testsrc2=size=64x48:rate=30000/1001:duration=0.1 \
+  -c:v mpeg2video video.mpg -c:v mpeg2video video.ts -c:v libx264 video.mp4 -c:v ffv1 video.mkv \
+  -c:v mpeg4 video.avi -c:v libx264 -f h264 video.264
+for row in "video.mpg|an MPEG program stream" "video.ts|an MPEG transport stream" \
+  "video.mp4|an MP4 or QuickTime file" "video.mkv|a Matroska or WebM file" "video.avi|an AVI file" \
+  "video.264|a raw H.264 or H.265 stream"; do
+  IFS='|' read -r file what <<< "$row"
+  set +e; "$cli" -q -i "$file" -o out.y4m 2> err.txt; got=$?; set -e
+  [ "$got" -eq 1 ] || fail "$file: exit status $got"
+  one_line err.txt "$file"
+  want="velbrin-cli: error: $file: $what"
+  grep -qF "$want" err.txt || fail "$file: expected '$want', got: $(cat err.txt)"
+  grep -qF "make one with ffmpeg -i '$file' -f yuv4mpegpipe -strict -1 '${file%.*}.y4m'" err.txt ||
+    fail "$file: no ffmpeg command: $(cat err.txt)"
+  [ ! -e out.y4m ] && [ ! -e out.y4m.part ] || fail "$file: output left behind"
+  pass "$file: $(cat err.txt)"
+done
+command=$(sed 's/.*make one with //' err.txt)
+eval "${command/ffmpeg /ffmpeg -nostdin -v error }"
+"$cli" -q -i video.y4m -o out.y4m --rate 30 || fail "the command given made no stream"
+pass "the command given makes a stream velbrin-cli reads"
+"$cli" -q -i - -o out.y4m < video.mp4 2> err.txt && fail "an MP4 on standard input was read"
+grep -qF "standard input: an MP4 or QuickTime file (.mp4, .m4v, .mov), not a YUV4MPEG2 stream: make one with ffmpeg -i VIDEO -f yuv4mpegpipe -strict -1 - | velbrin-cli -i - ..." err.txt ||
+  fail "standard input: $(cat err.txt)"
+pass "on standard input: $(cat err.txt)"
+
+"$cli" --version > version.txt
+grep -qx "velbrin-cli [0-9]*\.[0-9]*\.[0-9]*" version.txt || fail "--version: $(cat version.txt)"
+pass "--version: $(cat version.txt)"
+
+# What a run says on standard error besides its summary. Each row: the arguments, the lines
+# that must be there and those that must not (grep patterns, ';' between several).
+"$cli" -q --sample-frames 20 --rate 30 -o clip20.y4m
+python_free_phases() { local f; for ((f = 0; f < $1; f++)); do printf "\\x0$(((f + 3) % 5))"; done; }
+python_free_phases 10 > short.phases
+python_free_phases 25 > long.phases
+rows=(
+  "-i clip20.y4m --phases auto -o out.y4m|frames analysed|^field order:"
+  "-i clip20.y4m --phases auto -o out.y4m -v|^field order:;frames analysed|"
+  "-i clip20.y4m --analyze --report -|frames analysed|^field order:"
+  "-i clip20.y4m|^velbrin-cli: no clip was written: name one with -o FILE|"
+  "-i clip20.y4m -o out.y4m|20 frames in|no clip was written"
+  "-i clip20.y4m -o out.y4m --phases short.phases --store-phases stored.phases|phase file short.phases holds 10 phases for a clip of 20 frames: frames 10 to 19 kept their default phases (the frame number mod 5)|"
+  "-q -i clip20.y4m -o out.y4m --phases long.phases|phase file long.phases holds 25 phases for a clip of 20 frames: the last 5 were not used|frames in"
+)
+for row in "${rows[@]}"; do
+  IFS='|' read -r args present absent <<< "$row"
+  read -ra argv <<< "$args"
+  "$cli" "${argv[@]}" > /dev/null 2> err.txt || fail "$args: failed: $(cat err.txt)"
+  IFS=';' read -ra wanted <<< "$present"
+  for want in "${wanted[@]}"; do grep -q -- "$want" err.txt || fail "$args: no '$want' in: $(cat err.txt)"; done
+  IFS=';' read -ra unwanted <<< "$absent"
+  for not in "${unwanted[@]}"; do ! grep -q -- "$not" err.txt || fail "$args: '$not' in: $(cat err.txt)"; done
+  pass "$args"
+done
+# What the note says of the frames past a short phase file is what the plug-in did.
+cmp -s stored.phases <(python_free_phases 10; printf '\0\1\2\3\4\0\1\2\3\4') ||
+  fail "frames past the phase file did not keep their default phases"
+pass "frames past a short phase file keep their default phases"
+
 echo "$passed passed, 0 failed"

@@ -115,14 +115,34 @@ void CloseEdit(const Options& o, const RunPlan& plan, OpenEdit& open, const Rend
   open.plugin->Shutdown();
 }
 
-void Finish(const Options& o, RunOutputs& out, const Rendered& r) {
+void Finish(const Options& o, const RunPlan& plan, RunOutputs& out, const Rendered& r) {
   if (out.writer) out.writer->Finish();
   if (out.file) out.file->Commit();
   if (out.sheet) out.sheet->Save(o.sheet);
-  if (!o.quiet) {
+  // A phase file of another length is most likely another clip's: said even in a quiet run.
+  if (o.phases == PhaseSource::kFile && plan.phases &&
+      plan.phases->size() != static_cast<size_t>(r.frames))
     std::fprintf(stderr, "%s\n",
-                 Summary(r.frames, r.written, out.format.rate, o.targetRate, r.seconds).c_str());
-  }
+                 PhaseFileLengthNote(o.phaseFile, plan.phases->size(), r.frames).c_str());
+  if (o.quiet) return;
+  std::fprintf(stderr, "%s\n",
+               Summary(r.frames, r.written, out.format.rate, o.targetRate, r.seconds).c_str());
+  if (!out.file)
+    std::fprintf(stderr,
+                 "velbrin-cli: no clip was written: name one with -o FILE, or -o - for "
+                 "standard output\n");
+}
+
+std::string PhaseFileLengthNote(const std::string& path, size_t phases, int32_t frames) {
+  const std::string head = "velbrin-cli: note: the phase file " + Printable(path) + " holds " +
+                           std::to_string(phases) + " phases for a clip of " +
+                           std::to_string(frames) + " frames: ";
+  if (phases > static_cast<size_t>(frames))
+    return head + "the last " + std::to_string(phases - static_cast<size_t>(frames)) +
+           " were not used";
+  if (phases == 0) return head + "every frame took its default phase";
+  return head + "frames " + std::to_string(phases) + " to " + std::to_string(frames - 1) +
+         " kept their default phases (the frame number mod 5)";
 }
 
 }  // namespace cli

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "cli/contact_sheet.h"
 #include "cli/edit.h"
@@ -60,7 +61,11 @@ Rendered Render(const Options& o, const RunPlan& plan, FrameSource& source, Open
 void CloseEdit(const Options& o, const RunPlan& plan, OpenEdit& open, const Rendered& r);
 
 // The clip and the sheet appear under their names only now, once all went well; then the
-// summary.
-void Finish(const Options& o, RunOutputs& out, const Rendered& r);
+// summary, and a note where a phase file's length was not the clip's or no clip was written.
+void Finish(const Options& o, const RunPlan& plan, RunOutputs& out, const Rendered& r);
+
+// "velbrin-cli: note: the phase file p.phases holds 50 phases for a clip of 60 frames: ..."
+// with what became of the frames past its end or of the phases past the clip's.
+std::string PhaseFileLengthNote(const std::string& path, size_t phases, int32_t frames);
 
 }  // namespace cli

@@ -98,7 +98,7 @@ int Run(const Options& o) {
     const Rendered rendered = Render(o, plan, lookAhead ? *lookAhead : clip.Source(), open, out);
     if (lookAhead) ReportStreamed(o, *lookAhead, out);
     CloseEdit(o, plan, open, rendered);
-    Finish(o, out, rendered);
+    Finish(o, plan, out, rendered);
   } catch (const CliError& e) {
     if (out.file && out.file->IsStdout()) {
       throw CliError(std::string(e.what()) +

@@ -1,5 +1,6 @@
 #include "cli/y4m_reader.h"
 
+#include <cstdint>
 #include <cstring>
 #include <new>
 #include <sstream>
@@ -48,12 +49,67 @@ Unread DescribeColour(const std::string& tag) {
   return {"unknown", "yuv444p16le"};
 }
 
+constexpr char kMagic[] = "YUV4MPEG2";
+constexpr size_t kMagicBytes = sizeof kMagic - 1;
+constexpr size_t kSniffedBytes = 16;
+
 }  // namespace
 
+std::string NotAStream(const std::string& start, const std::string& name) {
+  // A byte past the end is none of them.
+  const auto at = [&](size_t i) {
+    return i < start.size() ? int{static_cast<uint8_t>(start[i])} : -1;
+  };
+  const auto holds = [&](size_t i, const char* text) {
+    return start.compare(i, std::strlen(text), text) == 0;
+  };
+  const auto binary = [&](size_t from, size_t to) {
+    for (size_t i = from; i < to && i < start.size(); ++i)
+      if (at(i) < 0x20 || at(i) >= 0x7F) return true;  // as no text starts
+    return false;
+  };
+  const char* what = nullptr;
+  if (at(0) == 0 && at(1) == 0 && at(2) == 1 && at(3) == 0xBA)
+    what = "an MPEG program stream (.mpg, .vob)";
+  else if (at(0) == 0 && at(1) == 0 && at(2) == 1 && at(3) == 0xB3)
+    what = "an MPEG video stream (.m2v)";
+  else if (at(0) == 0 && at(1) == 0 && (at(2) == 1 || (at(2) == 0 && at(3) == 1)))
+    what = "a raw H.264 or H.265 stream";
+  else if (holds(4, "ftyp") || holds(4, "moov") || holds(4, "mdat") || holds(4, "wide"))
+    what = "an MP4 or QuickTime file (.mp4, .m4v, .mov)";
+  else if (at(0) == 0x1A && at(1) == 0x45 && at(2) == 0xDF && at(3) == 0xA3)
+    what = "a Matroska or WebM file (.mkv, .webm)";
+  else if (holds(0, "RIFF") && holds(8, "AVI "))
+    what = "an AVI file";
+  else if (at(0) == 0x30 && at(1) == 0x26 && at(2) == 0xB2 && at(3) == 0x75)
+    what = "an ASF or WMV file";
+  else if (holds(0, "FLV\x01"))
+    what = "an FLV file";
+  else if ((at(0) == 0x47 && binary(1, 4)) || (at(4) == 0x47 && binary(0, 4) && binary(5, 8)))
+    what = "an MPEG transport stream (.ts, .m2ts)";
+  // The command that makes a stream of it: to a file beside it, which --phases auto can read
+  // twice, or through a pipe when it came on standard input.
+  std::string make;
+  if (name == "standard input") {
+    make = "ffmpeg -i VIDEO -f yuv4mpegpipe -strict -1 - | velbrin-cli -i - ...";
+  } else {
+    const size_t slash = name.find_last_of("/\\");
+    const size_t dot = name.rfind('.');
+    std::string stream = (dot == std::string::npos || (slash != std::string::npos && dot < slash))
+                             ? name
+                             : name.substr(0, dot);
+    stream += stream + ".y4m" == name ? ".converted.y4m" : ".y4m";
+    make = "ffmpeg -i " + Quoted(name) + " -f yuv4mpegpipe -strict -1 " + Quoted(stream);
+  }
+  return std::string(what != nullptr ? what : "not a YUV4MPEG2 stream") +
+         (what != nullptr ? ", not a YUV4MPEG2 stream"
+                          : " (it does not start with \"YUV4MPEG2 \")") +
+         ": make one with " + make;
+}
+
 StreamFormat ParseY4mHeader(const std::string& line) {
-  static constexpr char kMagic[] = "YUV4MPEG2";
-  if (line.compare(0, sizeof kMagic - 1, kMagic) != 0 ||
-      (line.size() > sizeof kMagic - 1 && line[sizeof kMagic - 1] != ' ')) {
+  if (line.compare(0, kMagicBytes, kMagic) != 0 ||
+      (line.size() > kMagicBytes && line[kMagicBytes] != ' ')) {
     throw CliError("not a YUV4MPEG2 stream (it does not start with \"YUV4MPEG2 \")");
   }
   StreamFormat format;
@@ -61,7 +117,7 @@ StreamFormat ParseY4mHeader(const std::string& line) {
   bool haveRate = false;
   format.colour = "420jpeg";  // what the format takes when no C tag is given
   format.interlace.clear();
-  std::istringstream tokens(line.substr(sizeof kMagic - 1));
+  std::istringstream tokens(line.substr(kMagicBytes));
   std::string token;
   while (tokens >> token) {
     const std::string value = token.substr(1);
@@ -121,9 +177,23 @@ StreamFormat ParseY4mHeader(const std::string& line) {
 }
 
 Y4mReader::Y4mReader(std::FILE* file, std::string name) : file_(file), name_(std::move(name)) {
+  // The first bytes alone, so that a video file of another kind (which may hold no newline for
+  // megabytes) is named as what it is, with the command that makes a stream of it.
+  std::string start;
+  for (int c = 0; start.size() < kMagicBytes && (c = std::getc(file_)) != EOF;)
+    start.push_back(static_cast<char>(c));
+  if (start.empty()) {
+    if (std::ferror(file_)) Fail("read error in stream header");
+    Fail("empty input: no YUV4MPEG2 stream header");
+  }
+  if (start.compare(0, kMagicBytes, kMagic, kMagicBytes) != 0) {
+    for (int c = 0; start.size() < kSniffedBytes && (c = std::getc(file_)) != EOF;)
+      start.push_back(static_cast<char>(c));
+    Fail(NotAStream(start, name_));
+  }
   bool atEnd = false;
-  const std::string line = ReadLine("stream header", &atEnd);
-  if (atEnd) Fail("empty input: no YUV4MPEG2 stream header");
+  const std::string line = start + ReadLine("stream header", &atEnd);
+  if (atEnd) Fail("truncated stream header (the stream ends before its newline)");
   try {
     format_ = ParseY4mHeader(line);
   } catch (const CliError& e) {

@@ -61,6 +61,11 @@ class Y4mReader final : public FrameSource {
   TwoSlots<Staged> staged_{TwoSlots<Staged>::ThreadRole::kFills};
 };
 
+// Why a stream that does not start with "YUV4MPEG2" cannot be read, from its first bytes: the
+// kind of video file it looks like, if any, and the ffmpeg command that makes a stream of it.
+// `name` is the stream's as errors show it ("standard input" for a pipe).
+std::string NotAStream(const std::string& start, const std::string& name);
+
 // Reads the header fields of a YUV4MPEG2 header line (without its newline). Throws
 // CliError naming the problem.
 StreamFormat ParseY4mHeader(const std::string& line);
