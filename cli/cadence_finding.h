@@ -3,6 +3,7 @@
 #pragma once
 
 #include <optional>
+#include <string>
 
 #include "analysis/clip_report.h"
 #include "cli/stream_format.h"
@@ -19,5 +20,10 @@ analysis::ClipReport FindCadence(FrameSource& source, int32_t capacity,
 // A field-order confidence above this says the clip's order plainly: clean film, even through
 // a lossy encoding, scores 0.6 or more; video, stills and noise stay below 0.1.
 inline constexpr double kPlainFieldOrder = 0.3;
+
+// The report's first line: how much a user setting the phases by hand in the editor has to
+// do, e.g. "38 frames, top field first: 2 breaks to set (4 key presses), 1 frame to mark as
+// the one to drop, 2 frames to look at".
+std::string ReportHeadline(const analysis::ClipReport& report);
 
 }  // namespace cli

@@ -63,14 +63,15 @@ void CheckOptions(const Options& o) {
 }  // namespace
 
 void ReportFindings(const Options& o, const analysis::ClipReport& report) {
+  const std::string text = ReportHeadline(report) + "\n" + analysis::ReportText(report);
   if (o.report == "-") {
-    std::fputs(analysis::ReportText(report).c_str(), stdout);
+    std::fputs(text.c_str(), stdout);
     std::fflush(stdout);
   } else if (!o.report.empty()) {
     const std::string json = analysis::ReportJson(report);
     WriteWholeFile(o.report, reinterpret_cast<const uint8_t*>(json.data()), json.size());
   }
-  if (o.verbose && o.report != "-") std::fputs(analysis::ReportText(report).c_str(), stderr);
+  if (o.verbose && o.report != "-") std::fputs(text.c_str(), stderr);
 }
 
 std::optional<bool> ForcedFieldOrderSwapped(const Options& o) {
