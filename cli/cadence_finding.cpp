@@ -6,12 +6,15 @@
 namespace cli {
 
 analysis::ClipReport FindCadence(FrameSource& source, int32_t capacity,
-                                 std::optional<bool> forcedFieldOrderSwapped) {
+                                 std::optional<bool> forcedFieldOrderSwapped, Progress* progress) {
   const StreamFormat& format = source.Format();
   analysis::ClipAnalyzer analyzer;
   // The Y plane comes first in a stored picture.
-  while (const uint8_t* stored = source.Next())
+  while (const uint8_t* stored = source.Next()) {
     analyzer.AddLuma(stored, format.width, format.height, format.bits);
+    if (progress != nullptr) progress->Update(static_cast<int64_t>(analyzer.Measures().size()));
+  }
+  if (progress != nullptr) progress->Finish();
   if (analyzer.Measures().empty()) throw CliError("the clip has no frames");
   analysis::SearchSettings settings;
   settings.editCapacity = capacity;

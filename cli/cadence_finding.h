@@ -6,6 +6,7 @@
 #include <string>
 
 #include "analysis/clip_report.h"
+#include "cli/progress.h"
 #include "cli/stream_format.h"
 
 namespace cli {
@@ -13,9 +14,11 @@ namespace cli {
 // Reads every frame of `source` once and measures it; no picture is kept. The drops are planned
 // for the plug-in's table of `capacity` entries (--max-frames). With `forcedFieldOrderSwapped`,
 // the phases are found in that order, whatever the pictures show, and the report says both.
-// Throws CliError for a clip without frames.
+// `progress`, when given, is told of every frame read. Throws CliError for a clip without
+// frames.
 analysis::ClipReport FindCadence(FrameSource& source, int32_t capacity,
-                                 std::optional<bool> forcedFieldOrderSwapped = std::nullopt);
+                                 std::optional<bool> forcedFieldOrderSwapped = std::nullopt,
+                                 Progress* progress = nullptr);
 
 // A field-order confidence above this says the clip's order plainly: clean film, even through
 // a lossy encoding, scores 0.6 or more; video, stills and noise stay below 0.1.

@@ -67,7 +67,7 @@ Rendered Render(const Options& o, const RunPlan& plan, FrameSource& source, Open
     }
   }
 
-  Progress progress(stderr, !o.quiet && IsTerminal(stderr));
+  Progress progress(stderr, !o.quiet && IsTerminal(stderr), {}, source.ExpectedFrames());
   Rendered r;
   for (int32_t frame = 0;; ++frame) {
     if (!(frame == 0 && haveFirst) && !window.Advance(source)) break;

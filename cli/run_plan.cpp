@@ -12,6 +12,8 @@
 #include "cli/output_file.h"
 #include "cli/output_rate.h"
 #include "cli/plan_file.h"
+#include "cli/progress.h"
+#include "cli/system.h"
 
 namespace cli {
 namespace {
@@ -122,7 +124,9 @@ analysis::ClipReport FindFirst(const Options& o) {
   analysis::ClipReport found = [&] {
     ClipInput clip(o);
     RemarkOnSource(o, clip.Source().Format());
-    return FindCadence(clip.Source(), o.maxFrames, ForcedFieldOrderSwapped(o));
+    Progress progress(stderr, !o.quiet && IsTerminal(stderr), "analysing",
+                      clip.Source().ExpectedFrames());
+    return FindCadence(clip.Source(), o.maxFrames, ForcedFieldOrderSwapped(o), &progress);
   }();
   if (found.frames > o.maxFrames) {
     throw CliError("the clip has more than " + std::to_string(o.maxFrames) +

@@ -17,6 +17,7 @@ class SampleClip final : public FrameSource {
   const StreamFormat& Format() const override { return format_; }
   // 16-bit 4:4:4 planes, as its format says.
   const uint8_t* Next() override;
+  int64_t ExpectedFrames() const override { return frameCount_; }
 
  private:
   const uint8_t* Picture(int32_t index);

@@ -60,6 +60,9 @@ class FrameSource {
   virtual ~FrameSource() = default;
   virtual const StreamFormat& Format() const = 0;
   virtual const uint8_t* Next() = 0;
+  // How many frames the clip holds where that is known before its end (a stream read from an
+  // ordinary file: from its size), for progress; else -1.
+  virtual int64_t ExpectedFrames() const { return -1; }
 };
 
 }  // namespace cli

@@ -3,6 +3,7 @@
 // Windows and one for POSIX systems; everything else in the program is the same on both.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -48,6 +49,9 @@ void UseBinaryMode(std::FILE* stream);
 
 // True when `stream` is a terminal, where progress is worth showing and a clip is not.
 bool IsTerminal(std::FILE* stream);
+
+// The size of the ordinary file `stream` reads, or -1 for a pipe, a device or a terminal.
+int64_t RegularFileSize(std::FILE* stream);
 
 // Puts `from` in the place of `to`, replacing what was there.
 bool MoveIntoPlace(const std::string& from, const std::string& to);

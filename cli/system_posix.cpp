@@ -62,6 +62,12 @@ void UseBinaryMode(std::FILE* /*stream*/) {}
 
 bool IsTerminal(std::FILE* stream) { return isatty(fileno(stream)) != 0; }
 
+int64_t RegularFileSize(std::FILE* stream) {
+  struct stat about;
+  if (fstat(fileno(stream), &about) != 0 || !S_ISREG(about.st_mode)) return -1;
+  return static_cast<int64_t>(about.st_size);
+}
+
 bool MoveIntoPlace(const std::string& from, const std::string& to) {
   return std::rename(from.c_str(), to.c_str()) == 0;
 }

@@ -64,6 +64,14 @@ bool IsTerminal(std::FILE* stream) {
   return GetConsoleMode(GetStdHandle(which), &mode) != 0;
 }
 
+int64_t RegularFileSize(std::FILE* stream) {
+  const auto h = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));
+  LARGE_INTEGER size;
+  if (h == INVALID_HANDLE_VALUE || GetFileType(h) != FILE_TYPE_DISK || !GetFileSizeEx(h, &size))
+    return -1;
+  return static_cast<int64_t>(size.QuadPart);
+}
+
 bool MoveIntoPlace(const std::string& from, const std::string& to) {
   return MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
 }

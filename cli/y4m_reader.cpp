@@ -1,5 +1,6 @@
 #include "cli/y4m_reader.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <new>
@@ -7,6 +8,7 @@
 
 #include "cli/cli_error.h"
 #include "cli/sample_format.h"
+#include "cli/system.h"
 
 namespace cli {
 namespace {
@@ -201,6 +203,13 @@ Y4mReader::Y4mReader(std::FILE* file, std::string name) : file_(file), name_(std
   }
   for (int k = 0; k < 2; ++k) staged_[k].planes.resize(StoredFrameBytes(format_));
   converter_ = std::make_unique<FrameConverter>(format_);
+  // Every frame as "FRAME" and a newline, then its planes, after the header line.
+  const int64_t size = RegularFileSize(file_);
+  if (size >= 0) {
+    const auto frameBytes = static_cast<int64_t>(StoredFrameBytes(format_)) + 6;
+    expectedFrames_ =
+        std::max<int64_t>(0, size - static_cast<int64_t>(line.size() + 1)) / frameBytes;
+  }
   staged_.Start([this](Staged& slot) { return ReadInto(slot); },
                 name_ + ": cannot create the reading thread");
 }

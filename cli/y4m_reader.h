@@ -30,6 +30,7 @@ class Y4mReader final : public FrameSource {
   const StreamFormat& Format() const override { return format_; }
   // The frame stays in its slot until the next call, while the reading thread fills the other.
   const uint8_t* Next() override;
+  int64_t ExpectedFrames() const override { return expectedFrames_; }
 
  private:
   // One frame as stored: the Y, Cb and Cr planes in turn, or why there is none.
@@ -52,6 +53,7 @@ class Y4mReader final : public FrameSource {
   std::string name_;
   StreamFormat format_;
   std::unique_ptr<FrameConverter> converter_;  // for the depth check of every frame read
+  int64_t expectedFrames_ = -1;
   long long read_ = 0;                         // frames the reading thread has read
   bool holding_ = false;                       // the caller has the frame of one slot
   bool done_ = false;

@@ -126,7 +126,7 @@ TEST(Progress, AtMostTwiceASecondAndClearedAtTheEnd) {
   std::FILE* f = std::tmpfile();
   ASSERT_NE(f, nullptr);
   FakeClock clock;
-  Progress progress(f, true, [&clock] { return clock(); });
+  Progress progress(f, true, {}, 100, [&clock] { return clock(); });
   clock.seconds = 0.4;
   progress.Update(5, 4);
   EXPECT_EQ(Printed(f), "");
@@ -135,17 +135,48 @@ TEST(Progress, AtMostTwiceASecondAndClearedAtTheEnd) {
   clock.seconds = 0.9;
   progress.Update(13, 10);
   progress.Finish();
-  EXPECT_EQ(Printed(f),
-            "\rvelbrin-cli: 12 frames in, 9 out, 20.0 fps   \r" + std::string(60, ' ') + "\r");
+  EXPECT_EQ(Printed(f), "\rvelbrin-cli: 12 of 100 frames (12%), 9 out, 20.0 fps, 0:04 left   \r" +
+                            std::string(79, ' ') + "\r");
   EXPECT_DOUBLE_EQ(progress.Seconds(), 0.9);
   std::fclose(f);
 }
+
+struct LineCase {
+  const char* name;
+  const char* what;
+  int64_t done, total, out;
+  double seconds;
+  const char* line;
+};
+
+// The share and the time left only where the total is known and not yet passed (a stream with
+// frame parameters holds fewer frames than its size says, never more).
+const LineCase kLineCases[] = {
+    {"RenderOfKnownLength", "", 1200, 4800, 960, 5,
+     "velbrin-cli: 1200 of 4800 frames (25%), 960 out, 240.0 fps, 0:15 left"},
+    {"AnalysisOfKnownLength", "analysing", 900, 1000, -1, 1,
+     "velbrin-cli: analysing 900 of 1000 frames (90%), 900.0 fps, 0:00 left"},
+    {"HoursLeft", "", 10, 1000000, 8, 1,
+     "velbrin-cli: 10 of 1000000 frames (0%), 8 out, 10.0 fps, 27:46:39 left"},
+    {"UnknownLength", "", 1200, -1, 960, 5, "velbrin-cli: 1200 frames in, 960 out, 240.0 fps"},
+    {"PastTheEstimate", "analysing", 1001, 1000, -1, 1,
+     "velbrin-cli: analysing 1001 frames, 1001.0 fps"},
+};
+
+class ProgressLines : public ::testing::TestWithParam<LineCase> {};
+
+TEST_P(ProgressLines, SayWhatIsKnown) {
+  const LineCase& c = GetParam();
+  EXPECT_EQ(ProgressLine(c.what, c.done, c.total, c.out, c.seconds), c.line);
+}
+
+INSTANTIATE_TEST_SUITE_P(Progress, ProgressLines, ::testing::ValuesIn(kLineCases), test::RowName());
 
 TEST(Progress, NothingWhenNotShown) {
   std::FILE* f = std::tmpfile();
   ASSERT_NE(f, nullptr);
   FakeClock clock;
-  Progress progress(f, false, [&clock] { return clock(); });
+  Progress progress(f, false, {}, -1, [&clock] { return clock(); });
   clock.seconds = 5;
   progress.Update(100, 80);
   progress.Finish();

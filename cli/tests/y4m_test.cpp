@@ -265,6 +265,22 @@ TEST(Y4mReader, LeftBeforeTheEnd) {
   EXPECT_TRUE(NextPixels(reader, pixels));
 }
 
+// For progress: a stream in an ordinary file tells its frames from its size before they are
+// read, a piece of a frame past the last not counted; a pipe cannot tell.
+TEST(Y4mReader, AFileTellsItsFramesAheadAPipeDoesNot) {
+  std::string stream = kHeader;
+  for (int k = 0; k < 7; ++k) stream += "FRAME\n" + kPlanes;
+  File f = StreamOf(stream + "FRAME\nppp");
+  EXPECT_EQ(Y4mReader(f.get(), "clip.y4m").ExpectedFrames(), 7);
+#ifndef _WIN32
+  std::FILE* pipe =
+      popen(("printf '" + kHeader.substr(0, kHeader.size() - 1) + "\\n'").c_str(), "r");
+  ASSERT_NE(pipe, nullptr);
+  EXPECT_EQ(Y4mReader(pipe, "standard input").ExpectedFrames(), -1);
+  pclose(pipe);
+#endif
+}
+
 TEST(Y4mWriter, AFailedWriteIsReported) {
   File f(std::fopen("/dev/full", "wb"));
   if (f == nullptr) GTEST_SKIP() << "no /dev/full here";
