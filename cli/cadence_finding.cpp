@@ -1,5 +1,8 @@
 #include "cli/cadence_finding.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "analysis/clip_analyzer.h"
 #include "cli/cli_error.h"
 
@@ -70,6 +73,24 @@ std::string ReportHeadline(const analysis::ClipReport& report) {
   if (parts.empty()) return line + "the default phases hold, nothing to do in the editor";
   for (size_t i = 0; i < parts.size(); ++i) line += (i == 0 ? "" : ", ") + parts[i];
   return line;
+}
+
+std::vector<int32_t> ReportFrames(const analysis::ClipReport& report) {
+  std::vector<int32_t> frames;
+  for (const analysis::CadenceBreak& b : report.breaks) {
+    if (b.frame > 0) frames.push_back(b.frame - 1);
+    frames.push_back(b.frame);
+  }
+  frames.insert(frames.end(), report.dropMarks.begin(), report.dropMarks.end());
+  for (const analysis::DropWindow& w : report.troubledWindows) frames.push_back(w.dropped);
+  for (const analysis::CombedFrame& c : report.combed) frames.push_back(c.frame);
+  std::erase_if(frames, [&](int32_t f) { return f < 0 || f >= report.frames; });
+  std::sort(frames.begin(), frames.end());
+  frames.erase(std::unique(frames.begin(), frames.end()), frames.end());
+  if (frames.size() > 1000) frames.resize(1000);
+  if (frames.empty())
+    for (int32_t f = 0; f < std::min(report.frames, 15); ++f) frames.push_back(f);
+  return frames;
 }
 
 }  // namespace cli

@@ -2,8 +2,10 @@
 // --phases auto, --field-order auto and --analyze stand on.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "analysis/clip_report.h"
 #include "cli/progress.h"
@@ -28,5 +30,10 @@ inline constexpr double kPlainFieldOrder = 0.3;
 // do, e.g. "38 frames, top field first: 2 breaks to set (4 key presses), 1 frame to mark as
 // the one to drop, 2 frames to look at".
 std::string ReportHeadline(const analysis::ClipReport& report);
+
+// The frames the report names, for a contact sheet: each break with the frame before it, the
+// drop marks, the frames a save drops in a window that loses a picture or keeps a repeat, and
+// the frames that comb; the first 1000 of them, or frames 0 to 14 when it names none.
+std::vector<int32_t> ReportFrames(const analysis::ClipReport& report);
 
 }  // namespace cli

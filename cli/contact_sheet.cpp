@@ -1,6 +1,8 @@
 #include "cli/contact_sheet.h"
 
 #include <algorithm>
+#include <cctype>
+#include <utility>
 
 #include "cli/cli_error.h"
 #include "cli/colour.h"
@@ -12,11 +14,14 @@ namespace cli {
 namespace {
 
 constexpr int32_t kColumns = 5;  // one cadence group per band
-constexpr int32_t kThumbWidth = 192;
+constexpr int32_t kThumbWidth = 360;
 constexpr int32_t kMargin = 12;
 constexpr int32_t kLabelScale = 2;
 constexpr int32_t kLabelHeight = 7 * kLabelScale + 6;
 constexpr int32_t kRowLabelWidth = 56;
+constexpr int32_t kLegendLines = 6;
+constexpr int32_t kLegendLineHeight = kLabelHeight + 4;
+constexpr int32_t kLegendWidth = 40 + 46 * 6 * kLabelScale;  // the longest line's glyphs
 
 constexpr uint8_t kBackground[3] = {28, 28, 32};
 constexpr uint8_t kText[3] = {220, 220, 220};
@@ -26,34 +31,82 @@ constexpr uint8_t kBreak[3] = {240, 210, 40};
 constexpr uint8_t kCombed[3] = {220, 60, 220};
 constexpr uint8_t kBreakMark = 1;
 constexpr uint8_t kCombedMark = 2;
+constexpr uint8_t kSourceAdded = 4;
+
+}  // namespace
+
+namespace {
+
+std::vector<int32_t> Range(int32_t first, int32_t count) {
+  std::vector<int32_t> frames;
+  for (int32_t f = first; f < first + count; ++f) frames.push_back(f);
+  return frames;
+}
 
 }  // namespace
 
 ContactSheet::ContactSheet(const StreamFormat& format, int32_t first, int32_t count)
-    : format_(format), first_(first), count_(count) {
+    : ContactSheet(format, Range(first, count)) {}
+
+ContactSheet::ContactSheet(const StreamFormat& format, std::vector<int32_t> frames)
+    : format_(format), frames_(std::move(frames)) {
+  std::sort(frames_.begin(), frames_.end());
+  frames_.erase(std::unique(frames_.begin(), frames_.end()), frames_.end());
+  // Large enough that the comb of two fields shows: half a standard-definition width.
   thumbWidth_ = std::min(kThumbWidth, format.width);
   thumbHeight_ = std::max<int32_t>(
       1, static_cast<int32_t>(static_cast<int64_t>(format.height) * thumbWidth_ / format.width));
-  const int32_t bands = (count + kColumns - 1) / kColumns;
-  sheetWidth_ = kRowLabelWidth + kColumns * (thumbWidth_ + kMargin) + kMargin;
-  sheetHeight_ = kMargin + bands * (2 * (kLabelHeight + thumbHeight_) + 2 * kMargin);
+  const auto cells = static_cast<int32_t>(frames_.size());
+  const int32_t bands = (cells + kColumns - 1) / kColumns;
+  sheetWidth_ = std::max(kRowLabelWidth + kColumns * (thumbWidth_ + kMargin) + kMargin,
+                         kLegendWidth + 2 * kMargin);
+  sheetHeight_ = kMargin + bands * (2 * (kLabelHeight + thumbHeight_) + 2 * kMargin) +
+                 kLegendLines * kLegendLineHeight + kMargin;
   rgb_.resize(static_cast<size_t>(sheetWidth_) * static_cast<size_t>(sheetHeight_) * 3);
-  marks_.resize(static_cast<size_t>(std::max(count_, 0)));
+  marks_.resize(frames_.size());
   Fill(0, 0, sheetWidth_, sheetHeight_, kBackground);
-  for (int32_t f = first_; f < first_ + count_; f += kColumns) {
-    const int32_t top = BandTop(f) + kLabelHeight;
+  for (size_t i = 0; i < frames_.size(); i += kColumns) {
+    const int32_t top = BandTop(frames_[i]) + kLabelHeight;
     Label("IN", kMargin, top + thumbHeight_ / 2 - 7, kText);
     Label("OUT", kMargin, top + kLabelHeight + thumbHeight_ + thumbHeight_ / 2 - 7, kText);
   }
+  DrawLegend();
+}
+
+int32_t ContactSheet::Cell(int32_t frame) const {
+  const auto at = std::lower_bound(frames_.begin(), frames_.end(), frame);
+  return at != frames_.end() && *at == frame ? static_cast<int32_t>(at - frames_.begin()) : -1;
 }
 
 int32_t ContactSheet::CellLeft(int32_t frame) const {
-  return kRowLabelWidth + kMargin + ((frame - first_) % kColumns) * (thumbWidth_ + kMargin);
+  return kRowLabelWidth + kMargin + (Cell(frame) % kColumns) * (thumbWidth_ + kMargin);
 }
 
 int32_t ContactSheet::BandTop(int32_t frame) const {
-  return kMargin +
-         ((frame - first_) / kColumns) * (2 * (kLabelHeight + thumbHeight_) + 2 * kMargin);
+  return kMargin + (Cell(frame) / kColumns) * (2 * (kLabelHeight + thumbHeight_) + 2 * kMargin);
+}
+
+// What the marks mean, at the foot of the sheet, each beside a sample of the mark.
+void ContactSheet::DrawLegend() {
+  int32_t top = sheetHeight_ - kMargin - kLegendLines * kLegendLineHeight;
+  const int32_t textLeft = kMargin + 40;
+  const auto line = [&](const char* text) {
+    Label(text, textLeft, top + 3, kText);
+    top += kLegendLineHeight;
+  };
+  Label("IN", kMargin, top + 3, kText);
+  line("SOURCE FRAMES, NUMBERED AS IN THE CLIP");
+  Label("OUT", kMargin, top + 3, kText);
+  line("WHAT THE PLUG-IN MAKES OF THEM");
+  Label("0", kMargin, top + 3, kKept);
+  line("KEPT: ITS FRAME NUMBER IN THE WRITTEN CLIP");
+  Fill(kMargin, top + 3, 30, kLabelHeight - 8, kLeftOut);
+  line("LEFT OUT AT THE TARGET RATE (CROSSED IN RED)");
+  Fill(kMargin, top, 5, kLabelHeight, kBreak);
+  line("BREAK: THE CADENCE STARTS AGAIN AT THIS FRAME");
+  Fill(kMargin, top + 1, 30, 3, kCombed);
+  Fill(kMargin, top + kLabelHeight - 4, 30, 3, kCombed);
+  line("STILL COMBS, OR TO BE LOOKED AT");
 }
 
 void ContactSheet::Fill(int32_t left, int32_t top, int32_t width, int32_t height,
@@ -100,18 +153,31 @@ void ContactSheet::DrawThumbnail(int32_t left, int32_t top, const uint8_t* pixel
 }
 
 void ContactSheet::MarkBreak(int32_t frame) {
-  if (Covers(frame)) marks_[static_cast<size_t>(frame - first_)] |= kBreakMark;
+  if (!Covers(frame)) return;
+  marks_[static_cast<size_t>(Cell(frame))] |= kBreakMark;
+  DrawMarks(frame);
 }
 
 void ContactSheet::MarkCombed(int32_t frame) {
-  if (Covers(frame)) marks_[static_cast<size_t>(frame - first_)] |= kCombedMark;
+  if (!Covers(frame)) return;
+  marks_[static_cast<size_t>(Cell(frame))] |= kCombedMark;
+  DrawMarks(frame);
 }
 
 void ContactSheet::AddSource(int32_t frame, const uint8_t* pixels) {
   const int32_t left = CellLeft(frame), top = BandTop(frame);
   Label(std::to_string(frame), left, top, kText);
   DrawThumbnail(left, top + kLabelHeight, pixels);
-  const uint8_t marks = marks_[static_cast<size_t>(frame - first_)];
+  marks_[static_cast<size_t>(Cell(frame))] |= kSourceAdded;
+  DrawMarks(frame);
+}
+
+// Marks that come before the frame's source wait for it; those that come after it (found as
+// the clip streamed) are drawn at once.
+void ContactSheet::DrawMarks(int32_t frame) {
+  const uint8_t marks = marks_[static_cast<size_t>(Cell(frame))];
+  if (!(marks & kSourceAdded)) return;
+  const int32_t left = CellLeft(frame), top = BandTop(frame);
   const int32_t thumbTop = top + kLabelHeight;
   if (marks & kCombedMark) {
     Fill(left - 3, thumbTop - 3, thumbWidth_ + 6, 3, kCombed);
@@ -150,17 +216,37 @@ void ContactSheet::AddOutput(int32_t frame, const uint8_t* pixels, int64_t outpu
 }
 
 void ContactSheet::Save(const std::string& path) const {
-  std::vector<uint8_t> png;
+  const std::string format = SheetFormat(path);
+  std::vector<uint8_t> bytes;
   const auto append = [](void* context, void* data, int size) {
     auto* out = static_cast<std::vector<uint8_t>*>(context);
-    const auto* bytes = static_cast<const uint8_t*>(data);
-    out->insert(out->end(), bytes, bytes + size);
+    const auto* d = static_cast<const uint8_t*>(data);
+    out->insert(out->end(), d, d + size);
   };
-  if (!stbi_write_png_to_func(append, &png, sheetWidth_, sheetHeight_, 3, rgb_.data(),
-                              sheetWidth_ * 3)) {
-    throw CliError("cannot encode contact sheet " + path);
-  }
-  WriteWholeFile(path, png.data(), png.size());
+  const int w = sheetWidth_, h = sheetHeight_;
+  const void* rgb = rgb_.data();
+  int done = 0;
+  if (format == "png")
+    done = stbi_write_png_to_func(append, &bytes, w, h, 3, rgb, w * 3);
+  else if (format == "jpg")
+    done = stbi_write_jpg_to_func(append, &bytes, w, h, 3, rgb, 95);  // fine combs survive
+  else if (format == "bmp")
+    done = stbi_write_bmp_to_func(append, &bytes, w, h, 3, rgb);
+  else
+    done = stbi_write_tga_to_func(append, &bytes, w, h, 3, rgb);
+  if (!done) throw CliError("cannot encode contact sheet " + path);
+  WriteWholeFile(path, bytes.data(), bytes.size());
+}
+
+std::string SheetFormat(const std::string& path) {
+  if (path == "-") return "png";
+  const size_t dot = path.rfind('.');
+  std::string ending = dot == std::string::npos ? std::string() : path.substr(dot + 1);
+  for (char& c : ending) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (ending == "jpeg") ending = "jpg";
+  if (ending == "png" || ending == "jpg" || ending == "bmp" || ending == "tga") return ending;
+  throw CliError("--sheet " + Printable(path) +
+                 ": a contact sheet is written as .png, .jpg, .bmp or .tga; name it so");
 }
 
 }  // namespace cli

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "cli/cli_error.h"
+#include "cli/contact_sheet.h"
 #include "cli/output_rate.h"
 
 namespace cli {
@@ -17,6 +18,10 @@ FieldOrderChoice ParseFieldOrder(const std::string& text) {
 }
 
 void SetSheetFrames(Options& o, const std::string& range) {
+  if (range == "report") {
+    o.sheetFromReport = true;
+    return;
+  }
   const size_t colon = range.find(':');
   o.sheetFirst = ParseCount(range.substr(0, colon), "first frame of the sheet");
   if (colon != std::string::npos)
@@ -109,10 +114,16 @@ const std::array kOptions = {
                 "write the phases as the plug-in stores them, at the end",
                 [](Options& o, const std::string& v) { o.storePhases = v; }},
     OptionEntry{nullptr, "--sheet", nullptr, "FILE.png",
-                "contact sheet: source frames over output frames",
-                [](Options& o, const std::string& v) { o.sheet = v; }},
-    OptionEntry{nullptr, "--sheet-frames", nullptr, "F[:N]",
-                "first frame and number of frames on the sheet (0:15)", SetSheetFrames},
+                "contact sheet: source frames over output frames, with a legend;\n"
+                "written as .png, .jpg, .bmp or .tga by its name; - is standard output",
+                [](Options& o, const std::string& v) {
+                  SheetFormat(v);
+                  o.sheet = v;
+                }},
+    OptionEntry{nullptr, "--sheet-frames", nullptr, "F[:N]|report",
+                "first frame and number of frames on the sheet (0:15); report: the\n"
+                "frames the analysis names (breaks, drop marks, frames that comb)",
+                SetSheetFrames},
     OptionEntry{nullptr, "--max-frames", nullptr, "N",
                 "the most frames an edit may hold, told to the plug-in (1048576)", SetMaxFrames},
     OptionEntry{

@@ -49,6 +49,7 @@ struct Options {
   int32_t sheetFirst = 0;
   int32_t sheetCount = 15;
   bool sheetRangeGiven = false;
+  bool sheetFromReport = false;  // the frames the analysis names, in place of a range
   int32_t maxFrames = 1 << 20;
   int32_t sampleFrames = 60;
   bool quiet = false;

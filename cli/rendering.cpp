@@ -5,6 +5,7 @@
 
 #include "abi/editor_abi.h"
 #include "cadence/save_selection.h"
+#include "cli/cadence_finding.h"
 #include "cli/cli_error.h"
 #include "cli/output_rate.h"
 #include "cli/progress.h"
@@ -31,10 +32,12 @@ RunOutputs::RunOutputs(const Options& o, const RunPlan& plan, const StreamFormat
     file = std::make_unique<OutputFile>(o.output);
     writer = std::make_unique<Y4mWriter>(file->File(), file->Name(), format);
   }
-  if (!o.sheet.empty()) {
+  if (!o.sheet.empty() && o.sheetFromReport && plan.found) {
+    sheet = std::make_unique<ContactSheet>(input, ReportFrames(*plan.found));
+  } else if (!o.sheet.empty()) {
     sheet = std::make_unique<ContactSheet>(input, o.sheetFirst, o.sheetCount);
-    if (plan.found) MarkFindings(*sheet, *plan.found);
   }
+  if (sheet && plan.found) MarkFindings(*sheet, *plan.found);
 }
 
 void MarkFindings(ContactSheet& sheet, const analysis::ClipReport& found) {

@@ -58,6 +58,11 @@ void CheckOptions(const Options& o) {
   if (FindsWhileRendering(o) && o.phases == PhaseSource::kAuto && !o.keys.empty())
     throw CliError(
         "--key acts on phases given at the start: with --phases auto, use --look-ahead all");
+  if (o.sheetFromReport && !FindsCadence(o))
+    throw CliError("--sheet-frames report needs --phases auto or --field-order auto");
+  // The sheet's frames are chosen before the first is rendered.
+  if (o.sheetFromReport && FindsWhileRendering(o))
+    throw CliError("--sheet-frames report needs the report before the run: add --look-ahead all");
   if (!o.report.empty() && !FindsCadence(o))
     throw CliError("--report needs --analyze, --phases auto or --field-order auto");
 }

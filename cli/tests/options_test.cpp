@@ -37,9 +37,9 @@ std::string Describe(const Options& o) {
   s << " drop=";
   for (int32_t f : o.dropPreferred) s << f << ",";
   s << " store=" << o.storePhases << " sheet=" << o.sheet << " sheetFrames=" << o.sheetFirst << ":"
-    << o.sheetCount << (o.sheetRangeGiven ? "!" : "") << " max=" << o.maxFrames
-    << " sample=" << o.sampleFrames << " quiet=" << o.quiet << " verbose=" << o.verbose
-    << " help=" << o.help << " version=" << o.version;
+    << o.sheetCount << (o.sheetRangeGiven ? "!" : "") << (o.sheetFromReport ? "report" : "")
+    << " max=" << o.maxFrames << " sample=" << o.sampleFrames << " quiet=" << o.quiet
+    << " verbose=" << o.verbose << " help=" << o.help << " version=" << o.version;
   return s.str();
 }
 
@@ -99,6 +99,12 @@ const GoodCase kGoodCases[] = {
        o.sheet = "s.png";
        o.sheetFirst = 30;
        o.sheetRangeGiven = true;
+     }},
+    {"SheetOfTheReport",
+     {"--sheet", "s.JPEG", "--sheet-frames", "report"},
+     [](Options& o) {
+       o.sheet = "s.JPEG";
+       o.sheetFromReport = true;
      }},
     {"SheetRange",
      {"--sheet-frames", "5:1000"},
@@ -172,6 +178,9 @@ const BadCase kBadCases[] = {
     {"KeyFrameNegative", {"--key", "-1:Home"}, "bad frame number in key command '-1'"},
     {"MarkRangeBackwards", {"--drop-preferred", "9-3"}, "bad frame range '9-3'"},
     {"MarkNotANumber", {"--drop-preferred", "4,x"}, "bad frame number 'x'"},
+    {"SheetOfAnotherKind",
+     {"--sheet", "s.gif"},
+     "--sheet s.gif: a contact sheet is written as .png, .jpg, .bmp or .tga"},
     {"SheetTooMany", {"--sheet-frames", "0:1001"}, "the sheet takes 1 to 1000 frames"},
     {"SheetNone", {"--sheet-frames", "0:0"}, "the sheet takes 1 to 1000 frames"},
     {"SheetBadFirst", {"--sheet-frames", ":4"}, "bad first frame of the sheet ''"},

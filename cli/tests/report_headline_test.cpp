@@ -1,6 +1,8 @@
 // The report's first line: what a user setting the phases by hand has to do, counted.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "cli/cadence_finding.h"
 
 namespace cli {
@@ -29,6 +31,21 @@ TEST(ReportHeadline, CountsWhatThereIsToDo) {
             "38 frames, top field first: 2 breaks to set (3 key presses), 1 frame to mark as the "
             "one to drop, 1 picture lost at 24 fps all the same, 1 picture written twice at 24 "
             "fps, 2 frames to look at");
+}
+
+// The sheet of the frames the report names: each break with the frame before it, the marks,
+// the frames the save drops in a troubled window and those that comb, each once, in order.
+TEST(ReportFrames, AreWhatTheReportNames) {
+  analysis::ClipReport r;
+  r.frames = 60;
+  r.breaks = {{0, 0, 3, {}}, {17, 0, 2, {}}};
+  r.dropMarks = {19};
+  r.troubledWindows = {{40, 42, false, true, false}};
+  r.combed = {{16, analysis::CombReason::kAtBreak}, {55, analysis::CombReason::kOrphanField}};
+  EXPECT_EQ(ReportFrames(r), (std::vector<int32_t>{0, 16, 17, 19, 42, 55}));
+  analysis::ClipReport nothing;
+  nothing.frames = 8;
+  EXPECT_EQ(ReportFrames(nothing), (std::vector<int32_t>{0, 1, 2, 3, 4, 5, 6, 7}));
 }
 
 }  // namespace

@@ -1,10 +1,13 @@
 // The built-in sample's pulldown layout, and the contact sheet as a picture.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "cli/cli_error.h"
 #include "cli/contact_sheet.h"
 #include "cli/frame_window.h"
 #include "cli/sample_clip.h"
@@ -15,6 +18,8 @@
 
 namespace cli {
 namespace {
+
+using ::testing::HasSubstr;
 
 std::vector<std::vector<uint8_t>> Frames(FieldOrder order, int32_t count) {
   SampleClip clip(count, order);
@@ -70,24 +75,69 @@ TEST(ContactSheet, BandsCellsAndTheLeftOutFrame) {
   stbi_uc* rgb = stbi_load(path.c_str(), &width, &height, &channels, 3);
   ASSERT_NE(rgb, nullptr);
   std::remove(path.c_str());
-  // 56 for the row labels, five cells of 192 and their margins; two bands of two rows.
-  EXPECT_EQ(width, 56 + 5 * (192 + 12) + 12);
-  EXPECT_EQ(height, 12 + 2 * (2 * (20 + 108) + 2 * 12));
+  // 56 for the row labels, five cells of 360 (the 640x360 sample at 360x202) and their
+  // margins; two bands of two rows; the legend's six lines of 24 and a margin at the foot.
+  constexpr int kThumbW = 360, kThumbH = 202, kBand = 2 * (20 + kThumbH) + 2 * 12;
+  EXPECT_EQ(width, 56 + 5 * (kThumbW + 12) + 12);
+  EXPECT_EQ(height, 12 + 2 * kBand + 6 * 24 + 12);
   const auto at = [&](int x, int y) {
     const stbi_uc* p =
         rgb + (static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 3;
     return std::vector<int>{p[0], p[1], p[2]};
   };
   // The crossing point of the red lines in frame 4's output cell.
-  const int cellLeft = 56 + 12 + 4 * (192 + 12);
-  const int outputTop = 12 + 20 + 108 + 6 + 20;
-  EXPECT_EQ(at(cellLeft + 96, outputTop + 54), (std::vector<int>{230, 40, 40}));
+  const int cellLeft = 56 + 12 + 4 * (kThumbW + 12);
+  const int outputTop = 12 + 20 + kThumbH + 6 + 20;
+  EXPECT_EQ(at(cellLeft + kThumbW / 2, outputTop + kThumbH / 2), (std::vector<int>{230, 40, 40}));
   // The same place in frame 3's output cell is picture, not red.
-  EXPECT_NE(at(cellLeft - 204 + 96, outputTop + 54), (std::vector<int>{230, 40, 40}));
+  EXPECT_NE(at(cellLeft - kThumbW - 12 + kThumbW / 2, outputTop + kThumbH / 2),
+            (std::vector<int>{230, 40, 40}));
   // Frame 9's cell, past the clip, is background.
-  const int band2 = 12 + 280;
-  EXPECT_EQ(at(cellLeft + 96, band2 + 20 + 54), (std::vector<int>{28, 28, 32}));
+  const int band2 = 12 + kBand;
+  EXPECT_EQ(at(cellLeft + kThumbW / 2, band2 + 20 + kThumbH / 2), (std::vector<int>{28, 28, 32}));
+  // The legend's red sample of a left-out frame, in its fourth line.
+  EXPECT_EQ(at(12 + 15, height - 12 - 6 * 24 + 3 * 24 + 3 + 5), (std::vector<int>{230, 40, 40}));
   stbi_image_free(rgb);
+}
+
+// A sheet of chosen frames holds those alone, in order, five to a band.
+TEST(ContactSheet, ChosenFramesInOrder) {
+  SampleClip clip(1, FieldOrder::kTopFirst);
+  const ContactSheet sheet(clip.Format(), std::vector<int32_t>{40, 3, 17, 3});
+  for (int32_t f = 0; f < 50; ++f) EXPECT_EQ(sheet.Covers(f), f == 3 || f == 17 || f == 40) << f;
+}
+
+TEST(ContactSheet, WrittenAsItsNameSays) {
+  SampleClip clip(1, FieldOrder::kTopFirst);
+  ContactSheet sheet(clip.Format(), 0, 1);
+  std::vector<uint8_t> pixels(clip.Format().FrameBytes());
+  ASSERT_TRUE(clip.Next(pixels.data()));
+  sheet.AddSource(0, pixels.data());
+  sheet.AddOutput(0, pixels.data(), 0);
+  // Each name, and the first bytes of what is written under it.
+  const std::vector<std::pair<std::string, std::string>> kinds = {
+      {"s.png", "\x89PNG"}, {"s.JPG", "\xff\xd8\xff"}, {"s.jpeg", "\xff\xd8\xff"}, {"s.bmp", "BM"}};
+  for (const auto& [name, magic] : kinds) {
+    const std::string path = ::testing::TempDir() + name;
+    sheet.Save(path);
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    ASSERT_NE(f, nullptr) << name;
+    std::string start(magic.size(), '\0');
+    EXPECT_EQ(std::fread(start.data(), 1, start.size(), f), start.size());
+    std::fclose(f);
+    std::remove(path.c_str());
+    EXPECT_EQ(start, magic) << name;
+  }
+  EXPECT_EQ(SheetFormat("-"), "png");
+  EXPECT_EQ(SheetFormat("sheet.tga"), "tga");
+  for (const char* refused : {"s.gif", "s.webp", "sheet", "png"}) {
+    try {
+      SheetFormat(refused);
+      ADD_FAILURE() << refused;
+    } catch (const CliError& e) {
+      EXPECT_THAT(e.what(), HasSubstr("is written as .png, .jpg, .bmp or .tga"));
+    }
+  }
 }
 
 }  // namespace
