@@ -31,7 +31,8 @@ done
 
 # The field order: left out, it follows the clip; forced to the clip's own, it changes
 # nothing; forced against the clip, the run goes on as asked with one line of warning, and the
-# report says the order rendered with beside the one the clip shows.
+# report says the order rendered with beside the one the clip shows (its second line, after
+# the count of what there is to do).
 "$cli" -q -i bottom.y4m -o unset-24.y4m --phases auto --rate 24 2>err.txt
 md5s unset-24.y4m | cmp -s - film.md5 || fail "--phases auto alone: not the film of a bff clip"
 "$cli" -q -i top.y4m -o forced-24.y4m --phases auto --field-order tff 2>err.txt

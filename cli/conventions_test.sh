@@ -104,8 +104,9 @@ python_free_phases() { local f; for ((f = 0; f < $1; f++)); do printf "\\x0$(((f
 python_free_phases 10 > short.phases
 python_free_phases 25 > long.phases
 rows=(
-  "-i clip20.y4m --phases auto -o out.y4m|frames analysed|^field order:"
-  "-i clip20.y4m --phases auto -o out.y4m -v|^field order:;frames analysed|"
+  "-i clip20.y4m --phases auto -o out.y4m|frames in|^field order:"
+  "-i clip20.y4m --phases auto -o out.y4m -v|^field order:;frames in|"
+  "-i clip20.y4m --phases auto --look-ahead all -o out.y4m|frames analysed|^field order:"
   "-i clip20.y4m --analyze --report -|frames analysed|^field order:"
   "-i clip20.y4m|^velbrin-cli: no clip was written: name one with -o FILE|"
   "-i clip20.y4m -o out.y4m|20 frames in|no clip was written"

@@ -28,6 +28,7 @@ class LookAheadSource final : public FrameSource {
                   std::optional<bool> fieldOrderSwapped, OnDecided onDecided);
 
   const StreamFormat& Format() const override { return source_.Format(); }
+  int64_t ExpectedFrames() const override { return source_.ExpectedFrames(); }
   const uint8_t* Next() override;
 
   // Reads on until the search knows the clip's field order: the first look-ahead's frames,

@@ -110,10 +110,10 @@ TEST(ContactSheet, ChosenFramesInOrder) {
 TEST(ContactSheet, WrittenAsItsNameSays) {
   SampleClip clip(1, FieldOrder::kTopFirst);
   ContactSheet sheet(clip.Format(), 0, 1);
-  std::vector<uint8_t> pixels(clip.Format().FrameBytes());
-  ASSERT_TRUE(clip.Next(pixels.data()));
-  sheet.AddSource(0, pixels.data());
-  sheet.AddOutput(0, pixels.data(), 0);
+  FrameWindow window(clip.Format(), 1);
+  ASSERT_TRUE(window.Advance(clip));
+  sheet.AddSource(0, window.Frame(0));
+  sheet.AddOutput(0, window.Frame(0), 0);
   // Each name, and the first bytes of what is written under it.
   const std::vector<std::pair<std::string, std::string>> kinds = {
       {"s.png", "\x89PNG"}, {"s.JPG", "\xff\xd8\xff"}, {"s.jpeg", "\xff\xd8\xff"}, {"s.bmp", "BM"}};
