@@ -67,7 +67,10 @@ std::string ReportHeadline(const analysis::ClipReport& report) {
   if (repeated > 0)
     parts.push_back(Count(repeated, "picture", "pictures") + " written twice at 24 fps");
   if (!report.combed.empty())
-    parts.push_back(Count(report.combed.size(), "frame", "frames") + " to look at");
+    parts.push_back(
+        Count(report.combed.size(), "frame that still combs", "frames that still comb"));
+  if (!report.toInspect.empty())
+    parts.push_back(Count(report.toInspect.size(), "frame", "frames") + " to look at");
   std::string line = Count(static_cast<size_t>(report.frames), "frame", "frames") + ", " +
                      (report.choice.fieldOrderSwapped ? "top" : "bottom") + " field first: ";
   if (parts.empty()) return line + "the default phases hold, nothing to do in the editor";
@@ -84,6 +87,7 @@ std::vector<int32_t> ReportFrames(const analysis::ClipReport& report) {
   frames.insert(frames.end(), report.dropMarks.begin(), report.dropMarks.end());
   for (const analysis::DropWindow& w : report.troubledWindows) frames.push_back(w.dropped);
   for (const analysis::CombedFrame& c : report.combed) frames.push_back(c.frame);
+  frames.insert(frames.end(), report.toInspect.begin(), report.toInspect.end());
   std::erase_if(frames, [&](int32_t f) { return f < 0 || f >= report.frames; });
   std::sort(frames.begin(), frames.end());
   frames.erase(std::unique(frames.begin(), frames.end()), frames.end());

@@ -33,7 +33,8 @@ std::string ReportHeadline(const analysis::ClipReport& report);
 
 // The frames the report names, for a contact sheet: each break with the frame before it, the
 // drop marks, the frames a save drops in a window that loses a picture or keeps a repeat, and
-// the frames that comb; the first 1000 of them, or frames 0 to 14 when it names none.
+// the frames that comb or are to be looked at; the first 1000 of them, or frames 0 to 14 when
+// it names none.
 std::vector<int32_t> ReportFrames(const analysis::ClipReport& report);
 
 }  // namespace cli

@@ -43,6 +43,7 @@ RunOutputs::RunOutputs(const Options& o, const RunPlan& plan, const StreamFormat
 void MarkFindings(ContactSheet& sheet, const analysis::ClipReport& found) {
   for (const analysis::CadenceBreak& b : found.breaks) sheet.MarkBreak(b.frame);
   for (const analysis::CombedFrame& c : found.combed) sheet.MarkCombed(c.frame);
+  for (int32_t f : found.toInspect) sheet.MarkCombed(f);
 }
 
 Rendered Render(const Options& o, const RunPlan& plan, FrameSource& source, OpenEdit& open,

@@ -26,11 +26,12 @@ TEST(ReportHeadline, CountsWhatThereIsToDo) {
             {17, analysis::EditorKey::kInsert}};
   r.dropMarks = {19};
   r.troubledWindows = {{20, 22, true, true, false}, {25, 27, false, false, true}};
-  r.combed = {{16, analysis::CombReason::kAtBreak}, {17, analysis::CombReason::kAtBreak}};
+  r.combed = {{30, analysis::CombReason::kOrphanField}};
+  r.toInspect = {16, 17};
   EXPECT_EQ(ReportHeadline(r),
             "38 frames, top field first: 2 breaks to set (3 key presses), 1 frame to mark as the "
             "one to drop, 1 picture lost at 24 fps all the same, 1 picture written twice at 24 "
-            "fps, 2 frames to look at");
+            "fps, 1 frame that still combs, 2 frames to look at");
 }
 
 // The sheet of the frames the report names: each break with the frame before it, the marks,
@@ -41,7 +42,8 @@ TEST(ReportFrames, AreWhatTheReportNames) {
   r.breaks = {{0, 0, 3, {}}, {17, 0, 2, {}}};
   r.dropMarks = {19};
   r.troubledWindows = {{40, 42, false, true, false}};
-  r.combed = {{16, analysis::CombReason::kAtBreak}, {55, analysis::CombReason::kOrphanField}};
+  r.combed = {{55, analysis::CombReason::kOrphanField}};
+  r.toInspect = {16};
   EXPECT_EQ(ReportFrames(r), (std::vector<int32_t>{0, 16, 17, 19, 42, 55}));
   analysis::ClipReport nothing;
   nothing.frames = 8;
