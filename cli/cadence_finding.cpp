@@ -39,45 +39,6 @@ analysis::ClipReport FindCadence(FrameSource& source, int32_t capacity,
   return report;
 }
 
-namespace {
-
-std::string Count(size_t n, const char* one, const char* many) {
-  return std::to_string(n) + " " + (n == 1 ? one : many);
-}
-
-}  // namespace
-
-std::string ReportHeadline(const analysis::ClipReport& report) {
-  std::vector<std::string> parts;
-  size_t breaksWithKeys = 0;
-  for (const analysis::CadenceBreak& b : report.breaks) breaksWithKeys += !b.keys.empty();
-  if (breaksWithKeys > 0)
-    parts.push_back(Count(breaksWithKeys, "break", "breaks") + " to set (" +
-                    Count(report.keys.size(), "key press", "key presses") + ")");
-  if (!report.dropMarks.empty())
-    parts.push_back(Count(report.dropMarks.size(), "frame", "frames") +
-                    " to mark as the one to drop");
-  size_t lost = 0, repeated = 0;
-  for (const analysis::DropWindow& w : report.troubledWindows) {
-    lost += w.losesPicture;
-    repeated += w.keepsRepeat;
-  }
-  if (lost > 0)
-    parts.push_back(Count(lost, "picture", "pictures") + " lost at 24 fps all the same");
-  if (repeated > 0)
-    parts.push_back(Count(repeated, "picture", "pictures") + " written twice at 24 fps");
-  if (!report.combed.empty())
-    parts.push_back(
-        Count(report.combed.size(), "frame that still combs", "frames that still comb"));
-  if (!report.toInspect.empty())
-    parts.push_back(Count(report.toInspect.size(), "frame", "frames") + " to look at");
-  std::string line = Count(static_cast<size_t>(report.frames), "frame", "frames") + ", " +
-                     (report.choice.fieldOrderSwapped ? "top" : "bottom") + " field first: ";
-  if (parts.empty()) return line + "the default phases hold, nothing to do in the editor";
-  for (size_t i = 0; i < parts.size(); ++i) line += (i == 0 ? "" : ", ") + parts[i];
-  return line;
-}
-
 std::vector<int32_t> ReportFrames(const analysis::ClipReport& report) {
   std::vector<int32_t> frames;
   for (const analysis::CadenceBreak& b : report.breaks) {

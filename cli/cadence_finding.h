@@ -26,11 +26,6 @@ analysis::ClipReport FindCadence(FrameSource& source, int32_t capacity,
 // a lossy encoding, scores 0.6 or more; video, stills and noise stay below 0.1.
 inline constexpr double kPlainFieldOrder = 0.3;
 
-// The report's first line: how much a user setting the phases by hand in the editor has to
-// do, e.g. "38 frames, top field first: 2 breaks to set (4 key presses), 1 frame to mark as
-// the one to drop, 2 frames to look at".
-std::string ReportHeadline(const analysis::ClipReport& report);
-
 // The frames the report names, for a contact sheet: each break with the frame before it, the
 // drop marks, the frames a save drops in a window that loses a picture or keeps a repeat, and
 // the frames that comb or are to be looked at; the first 1000 of them, or frames 0 to 14 when

@@ -70,7 +70,7 @@ void CheckOptions(const Options& o) {
 }  // namespace
 
 void ReportFindings(const Options& o, const analysis::ClipReport& report) {
-  const std::string text = ReportHeadline(report) + "\n" + analysis::ReportText(report);
+  const std::string text = analysis::ReportText(report);
   if (o.report == "-") {
     std::fputs(text.c_str(), stdout);
     std::fflush(stdout);
