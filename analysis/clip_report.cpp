@@ -250,4 +250,10 @@ std::string FrameListText(std::span<const int32_t> frames) {
   return text;
 }
 
+bool Telecined(const ClipReport& report) {
+  int32_t without = 0;
+  for (const FrameRun& run : report.choice.runsWithoutCadence) without += run.count;
+  return without + 1 < report.frames;
+}
+
 }  // namespace analysis

@@ -78,6 +78,10 @@ std::string FrameListText(std::span<const int32_t> frames);
 
 // The report as JSON for programs (analysis/report_json.cpp) and as lines for the user
 // (analysis/report_text.cpp).
+// Whether any stretch of the clip has the 3:2 cadence: not where every frame but the first
+// belongs to a stretch of video or of a still picture.
+bool Telecined(const ClipReport& report);
+
 std::string ReportJson(const ClipReport& report);
 std::string ReportText(const ClipReport& report);
 

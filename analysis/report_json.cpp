@@ -21,7 +21,7 @@ std::string ReportJson(const ClipReport& r) {
   std::ostringstream j;
   const bool top = r.choice.fieldOrderSwapped;
   const bool clipTop = r.clipFieldOrderSwapped.value_or(top);
-  j << "{\n  \"frames\": " << r.frames << ",\n";
+  j << "{\n  \"frames\": " << r.frames << ",\n  \"telecined\": " << Bool(Telecined(r)) << ",\n";
   // The order rendered with, and the one the pictures show, which the confidence is about.
   j << "  \"fieldOrder\": {\"flag\": " << Bool(top) << ", \"firstField\": \""
     << (top ? "top" : "bottom") << "\", \"forced\": " << Bool(r.clipFieldOrderSwapped.has_value())

@@ -30,6 +30,9 @@ std::string ReportText(const ClipReport& r) {
     << " whole pictures, " << s.lost << " lost, " << s.twice << " written twice, " << s.combing
     << " combing; " << s.keys << (s.keys == 1 ? " key" : " keys") << " and " << s.marks
     << (s.marks == 1 ? " drop mark" : " drop marks") << " in the editor\n";
+  if (!Telecined(r))
+    t << "not telecined: no 3:2 cadence in any stretch, every frame is passed through as it "
+         "stands\n";
   const bool top = r.choice.fieldOrderSwapped;
   t << "field order: " << (top ? "top" : "bottom") << " field first ("
     << (top ? "--field-order tff" : "--field-order bff");
@@ -79,8 +82,13 @@ std::string ReportText(const ClipReport& r) {
                                          ")");
   }
   for (const FrameRun& run : r.choice.runsWithoutCadence)
-    notes.emplace_back(run.first, Frames(run.first, run.first + run.count - 1, r.frames) +
-                                      ": no cadence (" + KindName(run.kind) + ")");
+    notes.emplace_back(run.first,
+                       Frames(run.first, run.first + run.count - 1, r.frames) + ": no cadence (" +
+                           KindName(run.kind) + "), " +
+                           (run.kind == FrameKind::kVideo
+                                ? "passed through as it stands; a 24 fps save leaves one frame "
+                                  "of every five out"
+                                : "every phase shows the same picture"));
   std::stable_sort(notes.begin(), notes.end(),
                    [](const auto& a, const auto& b) { return a.first < b.first; });
   for (const auto& [frame, line] : notes) t << line << "\n";

@@ -287,6 +287,29 @@ TEST(ClipReportTest, TextSumsUpFirstAndKeepsToTheClipInFrameOrder) {
   EXPECT_TRUE(five < nine && nine < ten) << text;
 }
 
+// A clip of video alone gets a verdict right after the summing-up line; film with a stretch of
+// video gets none, and the stretch says what a 24 fps save does there.
+TEST(ClipReportTest, VideoAloneIsNotTelecined) {
+  const Clip video = testing::Video(0, 40);
+  const std::vector<FrameMeasures> alone = testing::Measure(video);
+  const ClipReport verdict = MakeReport(alone, ChoosePhases(alone));
+  EXPECT_FALSE(Telecined(verdict));
+  const std::string text = ReportText(verdict);
+  EXPECT_EQ(text.find("not telecined: "), text.find('\n') + 1) << text;
+  EXPECT_NE(ReportJson(verdict).find("\"telecined\": false"), std::string::npos);
+
+  Clip mixed = testing::Telecine(0, 30, 0, true);
+  testing::Append(mixed, video);
+  const std::vector<FrameMeasures> measures = testing::Measure(mixed);
+  const ClipReport report = MakeReport(measures, ChoosePhases(measures));
+  EXPECT_TRUE(Telecined(report));
+  EXPECT_EQ(ReportText(report).find("not telecined"), std::string::npos);
+  EXPECT_NE(ReportText(report).find(": no cadence (video), passed through as it stands; a 24 fps "
+                                    "save leaves one frame of every five out"),
+            std::string::npos)
+      << ReportText(report);
+}
+
 TEST(ClipReportTest, JsonNamesTheBreaksKeysAndRuns) {
   Clip clip = testing::Telecine(0, 30, 0, false);
   testing::Append(clip, testing::Still(500, 12));
