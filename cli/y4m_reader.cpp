@@ -63,7 +63,7 @@ std::string NotAStream(const std::string& start, const std::string& name) {
     return i < start.size() ? int{static_cast<uint8_t>(start[i])} : -1;
   };
   const auto holds = [&](size_t i, const char* text) {
-    return start.compare(i, std::strlen(text), text) == 0;
+    return i <= start.size() && start.compare(i, std::strlen(text), text) == 0;
   };
   const auto binary = [&](size_t from, size_t to) {
     for (size_t i = from; i < to && i < start.size(); ++i)

@@ -62,6 +62,8 @@ struct BrokenCase {
 const BrokenCase kBrokenCases[] = {
     {"Empty", "", "empty input: no YUV4MPEG2 stream header"},
     {"NotAStream", "hello\n", "not a YUV4MPEG2 stream"},
+    // Shorter than the places other kinds of file are told by.
+    {"OneByte", "R", "not a YUV4MPEG2 stream"},
     {"MagicRunsOn", "YUV4MPEG2X W4 H2 F30:1 C444p16\n", "not a YUV4MPEG2 stream"},
     {"HeaderCutShort", "YUV4MPEG2 W64 H48 F30:1 C444p16", "truncated stream header"},
     {"HeaderWithoutNewline", "YUV4MPEG2 " + std::string(5000, 'X'), "stream header too long"},
