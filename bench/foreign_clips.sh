@@ -132,7 +132,7 @@ pick() { shift $(($(draw) % $#)); echo "$1"; }
 # COUNT pictures of a source at RATE a second, raw 4:2:0 at the clip's size: an ffmpeg lavfi
 # graph, or "footage FILE FIRST" for the frames of a sample video from FIRST on, each a
 # picture of its own.
-pictures() {  # out count rate spec...
+pictures() {  # out count rate source...
   local out=$1 n=$2 rate=$3
   shift 3
   if [ "$1" = footage ]; then
