@@ -9,10 +9,7 @@
 namespace analysis {
 namespace {
 
-constexpr int32_t kPhases = cadence::kCadenceLength;
-using Costs = std::array<double, kPhases>;
-
-constexpr int32_t Next(int32_t phase) { return cadence::NextPhase(phase); }
+using Costs = std::array<double, cadence::kCadenceLength>;
 
 // Costs closer than this are a tie, whichever way the rounding of a long sum fell: a search
 // over part of a clip must break ties as the whole clip's does.
@@ -71,7 +68,7 @@ Paths FindPaths(std::span<const FrameMeasures> measures, const std::vector<Frame
   paths.forward.resize(n);
   paths.backward.resize(n);
   for (size_t f = 0; f < n; ++f)
-    for (int32_t p = 0; p < kPhases; ++p)
+    for (int32_t p = 0; p < cadence::kCadenceLength; ++p)
       paths.frame[f][static_cast<size_t>(p)] =
           PhaseCost(measures[f], swapped, p, settings) +
           // Video has a new picture in every frame, so a weave always mixes two, however
@@ -82,7 +79,7 @@ Paths FindPaths(std::span<const FrameMeasures> measures, const std::vector<Frame
   for (size_t f = 1; f < n; ++f) {
     const Costs& before = paths.forward[f - 1];
     const double cheapest = *std::min_element(before.begin(), before.end());
-    for (int32_t p = 0; p < kPhases; ++p) {
+    for (int32_t p = 0; p < cadence::kCadenceLength; ++p) {
       const double follow = before[static_cast<size_t>(cadence::PreviousPhase(p))];
       paths.forward[f][static_cast<size_t>(p)] =
           std::min(follow, cheapest + settings.breakCost) + paths.frame[f][static_cast<size_t>(p)];
@@ -91,16 +88,16 @@ Paths FindPaths(std::span<const FrameMeasures> measures, const std::vector<Frame
   paths.backward[n - 1].fill(0);
   for (size_t f = n - 1; f-- > 0;) {
     Costs after;
-    for (int32_t p = 0; p < kPhases; ++p)
+    for (int32_t p = 0; p < cadence::kCadenceLength; ++p)
       after[static_cast<size_t>(p)] = paths.backward[f + 1][static_cast<size_t>(p)] +
                                       paths.frame[f + 1][static_cast<size_t>(p)];
     // Only how the phases compare counts, so the costs on are taken from the cheapest: they
     // stay small, and a search whose clip ends sooner comes to the very same numbers, bit for
     // bit, once what lies beyond has stopped mattering.
     const double cheapest = *std::min_element(after.begin(), after.end());
-    for (int32_t p = 0; p < kPhases; ++p)
-      paths.backward[f][static_cast<size_t>(p)] =
-          std::min(after[static_cast<size_t>(Next(p))] - cheapest, settings.breakCost);
+    for (int32_t p = 0; p < cadence::kCadenceLength; ++p)
+      paths.backward[f][static_cast<size_t>(p)] = std::min(
+          after[static_cast<size_t>(cadence::NextPhase(p))] - cheapest, settings.breakCost);
   }
   paths.total = *std::min_element(paths.forward[n - 1].begin(), paths.forward[n - 1].end());
   return paths;
@@ -120,7 +117,7 @@ std::vector<uint8_t> TracePhases(const Paths& paths, const SearchSettings& setti
   };
   auto cheapestAt = [&](size_t f) {
     int32_t best = 0;
-    for (int32_t p = 1; p < kPhases; ++p)
+    for (int32_t p = 1; p < cadence::kCadenceLength; ++p)
       if (through(f, p) < through(f, best) - kTie) best = p;
     return best;
   };
@@ -132,8 +129,9 @@ std::vector<uint8_t> TracePhases(const Paths& paths, const SearchSettings& setti
       p = cheapestAt(0);
     } else {
       const int32_t cheapest = cheapestAt(f);
-      p = through(f, Next(p)) <= through(f, cheapest) + settings.breakCost + kTie ? Next(p)
-                                                                                  : cheapest;
+      p = through(f, cadence::NextPhase(p)) <= through(f, cheapest) + settings.breakCost + kTie
+              ? cadence::NextPhase(p)
+              : cheapest;
     }
     phases[f] = static_cast<uint8_t>(p);
   }
@@ -157,11 +155,11 @@ void SettleBreaks(std::span<const FrameMeasures> measures, const Paths& paths, b
     return paths.frame[f][static_cast<size_t>(phase)];
   };
   for (size_t b = std::max<size_t>(from, 1); b < n; ++b) {
-    if (phases[b] == Next(phases[b - 1])) continue;
+    if (phases[b] == cadence::NextPhase(phases[b - 1])) continue;
     // Later: frame b runs on with the cycle before it, the break moves to b + 1. Earlier:
     // frame b - 1 takes the phase before b's, the break moves to b - 1. Either may meet a
     // break there and leave one break fewer.
-    const int32_t later = Next(phases[b - 1]);
+    const int32_t later = cadence::NextPhase(phases[b - 1]);
     const int32_t earlier = cadence::PreviousPhase(phases[b]);
     const auto gain = [&](size_t f, int32_t phase) {
       return cost(f, phase) - cost(f, phases[f]) < settings.closeMargin
@@ -295,13 +293,13 @@ PhaseChoice Choose(std::span<const FrameMeasures> measures, const SearchSettings
     const size_t chosen = choice.phases[f];
     const double through = best.forward[f][chosen] + best.backward[f][chosen];
     double runnerUp = std::numeric_limits<double>::infinity();
-    for (size_t p = 0; p < kPhases; ++p)
+    for (size_t p = 0; p < static_cast<size_t>(cadence::kCadenceLength); ++p)
       if (p != chosen) runnerUp = std::min(runnerUp, best.forward[f][p] + best.backward[f][p]);
     choice.margins[f] = runnerUp - through;
     if (f < decided) continue;
     if (choice.margins[f] < settings.closeMargin)
       choice.closeCalls.push_back(static_cast<int32_t>(f));
-    if (f > 0 && choice.phases[f] != Next(choice.phases[f - 1]))
+    if (f > 0 && choice.phases[f] != cadence::NextPhase(choice.phases[f - 1]))
       choice.breaks.push_back(static_cast<int32_t>(f));
   }
 
