@@ -2,7 +2,7 @@
 // the clip's fields are known by their bytes among the pictures it was made of, so nothing
 // of the clip's making has to be trusted, only the pictures that went in.
 //
-//   foreign_clips score SOURCES CLIP OUT [--lossy LOSSY] [--verbose]
+//   foreign_clips score SOURCES CLIP OUT [--lossy LOSSY] [--report R.json] [--verbose]
 //
 // SOURCES lists the raw 4:2:0 8-bit files the clip was made of, one "KIND FILE" a line, the
 // pictures of the clip's size one after another:
@@ -19,7 +19,8 @@
 // pictures written more often than the film holds them (twice); video frames that come out
 // whole (video_whole); output frames whose fields are of two pictures (combed), of those the
 // ones that are not a frame of the clip as it stands (worse: combing the input did not
-// have); output fields found nowhere in the clip (unclear).
+// have); output fields found nowhere in the clip (unclear). With R.json, velbrin-cli's report
+// of the run that made OUT: its false claims and misses, and its keys and marks (CheckReport).
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
@@ -31,6 +32,7 @@
 #include <vector>
 
 #include "bench/clip_fields.h"
+#include "bench/velbrin_report.h"
 
 namespace {
 
@@ -71,6 +73,19 @@ class Pictures {
   std::vector<Picture> all_;
 };
 
+// What the score found of one output frame.
+struct OutFrame {
+  std::vector<int> at[2];  // the clip frames that hold its fields' bytes
+  int picture = -1;        // the picture it shows whole
+  bool combed = false;     // its fields are of two pictures
+};
+
+// How often a picture may be shown: a picture held for n film frames n times, no more than its
+// fields allow. Two film pictures with the same bytes are one picture held, never a repeat.
+int TimesAllowed(const Picture& pic) {
+  return std::max(1, std::min(pic.sourceCount, (pic.clipFields + 1) / 2));
+}
+
 Ids Common(const Ids& a, const Ids& b) {
   Ids out;
   for (int x : a)
@@ -78,8 +93,151 @@ Ids Common(const Ids& a, const Ids& b) {
   return out;
 }
 
+// velbrin-cli's report against what its save wrote, printed as counts after the score's: claims
+// the output makes false (a window said to lose a picture that loses none, to write one twice
+// that writes none again, a written frame said to comb that is whole) and what it leaves unsaid
+// (a lost picture, a repeat, a frame that combs, that no claim names), then whether the
+// summary's numbers are the output's, and the keys and marks the report asks for. Every
+// finding is told on stderr.
+void CheckReport(const VelbrinReport& r, const std::vector<Picture>& all,
+                 const std::vector<Ids> (&truth)[2], const std::vector<OutFrame>& out) {
+  const int frames = static_cast<int>(truth[0].size());
+  const std::vector<int> kept = KeptFrames(r, frames);
+  // The save's frames must be the output's, each output frame's fields from its own clip frame
+  // or, woven, the one before: else no claim can be placed.
+  int misplaced = 0;
+  for (size_t o = 0; o < std::min(kept.size(), out.size()); ++o)
+    for (size_t p = 0; p < 2; ++p) {
+      const std::vector<int>& at = out[o].at[p];
+      if (!at.empty() && std::find(at.begin(), at.end(), kept[o]) == at.end() &&
+          std::find(at.begin(), at.end(), kept[o] - 1) == at.end()) {
+        ++misplaced;
+        break;
+      }
+    }
+  if (kept.size() != out.size() || misplaced > 0) {
+    std::fprintf(stderr, "report: the save writes %zu frames, the output has %zu, %d misplaced\n",
+                 kept.size(), out.size(), misplaced);
+    std::printf(" misplaced=%d", misplaced + (kept.size() != out.size()));
+    return;
+  }
+
+  // The clip frames that hold each picture's fields, and the pictures that some frame or two
+  // neighbours hold whole (film and 30p video alike: a frame of either can be lost).
+  std::vector<std::vector<int>> framesOf(all.size());
+  std::set<int> wholeable;
+  for (int f = 0; f < frames; ++f) {
+    for (size_t p = 0; p < 2; ++p)
+      for (int id : truth[p][static_cast<size_t>(f)]) {
+        auto& list = framesOf[static_cast<size_t>(id)];
+        if (list.empty() || list.back() != f) list.push_back(f);
+      }
+    for (int g = std::max(0, f - 1); g <= std::min(frames - 1, f + 1); ++g)
+      for (int id : Common(truth[0][static_cast<size_t>(f)], truth[1][static_cast<size_t>(g)]))
+        if (all[static_cast<size_t>(id)].kind != Kind::kField) wholeable.insert(id);
+  }
+  std::vector<int> lost;
+  for (int id : wholeable)
+    if (all[static_cast<size_t>(id)].shown == 0) lost.push_back(id);
+  // Repeats: the showings of a picture beyond what it may have, the later ones, by the clip
+  // frame that wrote them.
+  std::vector<int> repeatedAt;
+  std::vector<int> shownSoFar(all.size(), 0);
+  int whole = 0, combing = 0;
+  for (size_t o = 0; o < out.size(); ++o) {
+    combing += out[o].combed;
+    if (out[o].picture < 0) continue;
+    const auto id = static_cast<size_t>(out[o].picture);
+    if (++shownSoFar[id] > TimesAllowed(all[id]))
+      repeatedAt.push_back(kept[o]);
+    else
+      ++whole;
+  }
+
+  // A window reaches the frames its save decides between and the frame a weave at its first
+  // takes a field from.
+  const auto reaches = [](const ReportWindow& w, int f) {
+    return f >= w.first - 1 && f < w.first + 5;
+  };
+  const auto inWindow = [](const ReportWindow& w, int f) {
+    return f >= w.first && f < w.first + 5;
+  };
+  int falseLoss = 0, falseTwice = 0, falseCombed = 0, missedLoss = 0, missedTwice = 0,
+      missedCombed = 0;
+  for (const ReportWindow& w : r.windows) {
+    if (w.losesPicture && std::none_of(lost.begin(), lost.end(), [&](int id) {
+          const auto& at = framesOf[static_cast<size_t>(id)];
+          return std::any_of(at.begin(), at.end(), [&](int f) { return reaches(w, f); });
+        })) {
+      ++falseLoss;
+      std::fprintf(stderr, "report: window %d said to lose a picture loses none\n", w.first);
+    }
+    if (w.keepsRepeat &&
+        std::none_of(repeatedAt.begin(), repeatedAt.end(), [&](int f) { return inWindow(w, f); })) {
+      ++falseTwice;
+      std::fprintf(stderr, "report: window %d said to write a picture twice writes none again\n",
+                   w.first);
+    }
+  }
+  for (int id : lost) {
+    bool named = false;
+    for (int f : framesOf[static_cast<size_t>(id)]) {
+      const ReportRun* run = r.RunAt(f);
+      named |= (run && run->kind == "video") || r.Names(r.combed, f) || r.Names(r.combed, f + 1) ||
+               r.Names(r.toInspect, f) || r.Names(r.toInspect, f + 1) ||
+               std::any_of(r.windows.begin(), r.windows.end(),
+                           [&](const ReportWindow& w) { return w.losesPicture && reaches(w, f); });
+    }
+    if (!named) {
+      ++missedLoss;
+      std::fprintf(stderr, "report: picture %d (clip frame %d) lost, named nowhere\n", id,
+                   framesOf[static_cast<size_t>(id)].front());
+    }
+  }
+  for (int f : repeatedAt)
+    if (std::none_of(r.windows.begin(), r.windows.end(),
+                     [&](const ReportWindow& w) { return w.keepsRepeat && inWindow(w, f); })) {
+      ++missedTwice;
+      std::fprintf(stderr, "report: clip frame %d writes a picture again, named nowhere\n", f);
+    }
+  for (size_t o = 0; o < out.size(); ++o) {
+    const int f = kept[o];
+    if (out[o].picture >= 0 && r.Names(r.combed, f)) {
+      ++falseCombed;
+      std::fprintf(stderr, "report: clip frame %d said to comb is whole\n", f);
+    }
+    if (out[o].combed && !r.Names(r.combed, f) && !r.Names(r.toInspect, f) && !r.RunAt(f)) {
+      ++missedCombed;
+      std::fprintf(stderr, "report: clip frame %d combs, named nowhere\n", f);
+    }
+  }
+
+  // The summary's numbers against the output's.
+  int summaryOff = 0;
+  const auto check = [&](const char* key, int truthValue) {
+    const auto it = r.summary.find(key);
+    const int said = it == r.summary.end() ? -1 : it->second;
+    if (said == truthValue) return;
+    ++summaryOff;
+    std::fprintf(stderr, "report: summary %s %d, the output %d\n", key, said, truthValue);
+  };
+  check("written", static_cast<int>(out.size()));
+  check("wholePictures", whole);
+  check("lost", static_cast<int>(lost.size()));
+  check("twice", static_cast<int>(repeatedAt.size()));
+  check("combing", combing);
+  check("keys", r.keys);
+  check("marks", static_cast<int>(r.dropMarks.size()));
+  std::printf(
+      " false=%d missed=%d false_loss=%d false_twice=%d false_combed=%d missed_loss=%d "
+      "missed_twice=%d missed_combed=%d summary_off=%d keys=%d marks=%d",
+      falseLoss + falseTwice + falseCombed, missedLoss + missedTwice + missedCombed, falseLoss,
+      falseTwice, falseCombed, missedLoss, missedTwice, missedCombed, summaryOff, r.keys,
+      static_cast<int>(r.dropMarks.size()));
+}
+
 int Score(const std::string& sourcesPath, const std::string& clipPath, const std::string& outPath,
-          const std::string& lossyPath, bool verbose) {
+          const std::string& lossyPath, const std::string& reportPath, bool verbose) {
   Y4mIn clip(clipPath);
   const Size s = clip.size;
   Pictures pictures;
@@ -137,8 +295,10 @@ int Score(const std::string& sourcesPath, const std::string& clipPath, const std
   Y4mIn out(outPath);
   if (out.size.w != s.w || out.size.h != s.h) Fail(outPath + ": not the clip's size");
   int outFrames = 0, combed = 0, worse = 0, unclear = 0;
+  std::vector<OutFrame> shownBy;
   while (out.Next(frame)) {
     const int o = outFrames++;
+    OutFrame& seen = shownBy.emplace_back();
     std::vector<int> at[2];
     Ids ids[2];
     for (size_t p = 0; p < 2; ++p) {
@@ -150,6 +310,8 @@ int Score(const std::string& sourcesPath, const std::string& clipPath, const std
           if (std::find(ids[p].begin(), ids[p].end(), id) == ids[p].end()) ids[p].push_back(id);
     }
     const char* what;
+    seen.at[0] = at[0];
+    seen.at[1] = at[1];
     if (at[0].empty() || at[1].empty()) {
       ++unclear;
       what = "unclear";
@@ -159,9 +321,11 @@ int Score(const std::string& sourcesPath, const std::string& clipPath, const std
       for (int id : both)
         if (all[static_cast<size_t>(id)].shown < all[static_cast<size_t>(pick)].shown) pick = id;
       ++all[static_cast<size_t>(pick)].shown;
+      seen.picture = pick;
       what = "whole";
     } else {
       ++combed;
+      seen.combed = true;
       const bool asItStands = !Common(at[0], at[1]).empty();
       worse += !asItStands;
       what = asItStands ? "combed as in the clip" : "combed, worse than the clip";
@@ -186,9 +350,7 @@ int Score(const std::string& sourcesPath, const std::string& clipPath, const std
   int recovered = 0, twice = 0, videoWhole = 0, videoFrames = 0;
   for (size_t id = 0; id < all.size(); ++id) {
     const Picture& pic = all[id];
-    // A picture held for n film frames is shown n times, no more than its fields allow.
-    const int times = std::max(1, std::min(pic.sourceCount, (pic.clipFields + 1) / 2));
-    twice += std::max(0, pic.shown - times);
+    twice += std::max(0, pic.shown - TimesAllowed(pic));
     if (pic.kind == Kind::kFilm && recoverable.count(static_cast<int>(id)) && pic.shown)
       ++recovered;
     if (pic.kind == Kind::kVideo && pic.clipFields >= 2) {
@@ -199,9 +361,11 @@ int Score(const std::string& sourcesPath, const std::string& clipPath, const std
   const int film = static_cast<int>(recoverable.size());
   std::printf(
       "frames=%d out=%d pictures=%d recovered=%d lost=%d twice=%d video=%d video_whole=%d "
-      "combed=%d worse=%d unclear=%d\n",
+      "combed=%d worse=%d unclear=%d",
       frames, outFrames, film, recovered, film - recovered, twice, videoFrames, videoWhole, combed,
       worse, unclear);
+  if (!reportPath.empty()) CheckReport(ReadVelbrinReport(reportPath), all, truth, shownBy);
+  std::printf("\n");
   return 0;
 }
 
@@ -211,21 +375,23 @@ int main(int argc, char** argv) {
   try {
     const std::vector<std::string> a(argv + 1, argv + argc);
     if (a.size() >= 4 && a[0] == "score") {
-      std::string lossy;
+      std::string lossy, report;
       bool verbose = false;
       for (size_t i = 4; i < a.size(); ++i) {
         if (a[i] == "--verbose")
           verbose = true;
         else if (a[i] == "--lossy" && i + 1 < a.size())
           lossy = a[++i];
+        else if (a[i] == "--report" && i + 1 < a.size())
+          report = a[++i];
         else
           Fail("unknown option " + a[i]);
       }
-      return Score(a[1], a[2], a[3], lossy, verbose);
+      return Score(a[1], a[2], a[3], lossy, report, verbose);
     }
     std::fprintf(stderr,
                  "usage: foreign_clips score SOURCES CLIP.y4m OUT.y4m [--lossy LOSSY.y4m] "
-                 "[--verbose]\n");
+                 "[--report R.json] [--verbose]\n");
     return 2;
   } catch (const std::exception& e) {
     std::fprintf(stderr, "foreign_clips: %s\n", e.what());

@@ -12,6 +12,9 @@
 # frames that comb, and of those the ones that do not comb in the clip as it stands (worse).
 # velbrin-cli --phases auto --field-order auto --rate 24 against ffmpeg's fieldmatch,decimate
 # and pullup; on clips of video alone also velbrin-cli --rate 30 against fieldmatch alone.
+# velbrin-cli's report is scored against its output: claims that are false of it and what it
+# leaves unsaid, whether its summary's numbers are the output's, and the keys and drop marks it
+# asks of an editor user (each finding in RESULTS.claims.txt beside RESULTS.tsv).
 #
 # The set is drawn twice: TUNING (seed 1) is what the cadence finding may be looked at and
 # mended on; HELD-OUT (seed 2, and sources that the tuning part does not use) is run only to
@@ -43,15 +46,25 @@ table() {
     return out
   }
   BEGIN {
-    print "| part | clip | order | frames | variant | film pictures | velbrin-cli | fieldmatch+decimate | pullup |"
-    print "|---|---|---|---|---|---|---|---|---|"
+    print "| part | clip | order | frames | variant | film pictures | velbrin-cli | report false / missed (summary off) | keys / marks | fieldmatch+decimate | pullup |"
+    print "|---|---|---|---|---|---|---|---|---|---|---|"
   }
+  # What velbrin-cli'"'"'s report gets wrong about its own output: false claims / misses, and
+  # how many of the summary'"'"'s numbers are not the output'"'"'s.
+  function claims(line) {
+    if (get(line, "misplaced") != "") return "save not the output (" get(line, "misplaced") ")"
+    if (get(line, "false") == "") return "-"
+    return get(line, "false") " / " get(line, "missed") " (" get(line, "summary_off") ")"
+  }
+  function keys(line) { return get(line, "keys") == "" ? "-" : get(line, "keys") " / " get(line, "marks") }
   {
     key = $1 " | " $2 " | " $3 " | " $4 " | " $5
     if (!(key in seen)) { seen[key] = 1; order[++n] = key }
     c[key, $6] = $7
     if ($6 == "velbrin-cli") {
       tv[$1, "lost"] += get($7, "lost"); tv[$1, "twice"] += get($7, "twice"); tv[$1, "combed"] += get($7, "combed"); tv[$1, "worse"] += get($7, "worse")
+      tv[$1, "false"] += get($7, "false"); tv[$1, "missed"] += get($7, "missed"); tv[$1, "off"] += get($7, "summary_off")
+      tv[$1, "keys"] += get($7, "keys"); tv[$1, "marks"] += get($7, "marks")
     }
     if ($6 == "fieldmatch+decimate") {
       tf[$1, "lost"] += get($7, "lost"); tf[$1, "twice"] += get($7, "twice"); tf[$1, "combed"] += get($7, "combed"); tf[$1, "worse"] += get($7, "worse")
@@ -65,15 +78,18 @@ table() {
     for (i = 1; i <= n; i++) {
       k = order[i]
       v = c[k, "velbrin-cli"]
-      print "| " k " | " get(v, "pictures") " | " cell(v) " | " cell(c[k, "fieldmatch+decimate"]) " | " cell(c[k, "pullup"]) " |"
+      print "| " k " | " get(v, "pictures") " | " cell(v) " | " claims(v) " | " keys(v) " | " cell(c[k, "fieldmatch+decimate"]) " | " cell(c[k, "pullup"]) " |"
       if (c[k, "velbrin-cli-30"] != "")
-        print "| " k " at 30 fps | | " cell(c[k, "velbrin-cli-30"]) " | " cell(c[k, "fieldmatch"]) " (fieldmatch alone) | |"
+        print "| " k " at 30 fps | | " cell(c[k, "velbrin-cli-30"]) " | | | " cell(c[k, "fieldmatch"]) " (fieldmatch alone) | |"
     }
     for (p in parts)
       printf "\n%s, lost / twice / combed (worse) at 24 fps over all: velbrin-cli %d / %d / %d (%d), fieldmatch+decimate %d / %d / %d (%d), pullup %d / %d / %d (%d)\n", p,
         tv[p, "lost"], tv[p, "twice"], tv[p, "combed"], tv[p, "worse"],
         tf[p, "lost"], tf[p, "twice"], tf[p, "combed"], tf[p, "worse"],
         tp[p, "lost"], tp[p, "twice"], tp[p, "combed"], tp[p, "worse"]
+    for (p in parts)
+      printf "%s, velbrin-cli'"'"'s report over all: %d false claims, %d misses, %d summary numbers off; %d keys, %d drop marks\n", p,
+        tv[p, "false"], tv[p, "missed"], tv[p, "off"], tv[p, "keys"], tv[p, "marks"]
   }'
 }
 if [ "${1:-}" = --table ]; then
@@ -315,10 +331,15 @@ clip() {  # name, then segments separated by ";"
   fi
 }
 run() {  # tool, command...; the clip from clip's locals
-  local what=$1 line
+  local what=$1 line report=()
   shift
   "$@"
-  line=$("$tool" score sources clip.y4m out.y4m "${lossy[@]}")
+  # velbrin-cli's report at 24 fps is scored beside its output; what it gets wrong is told in
+  # claims-VARIANT.txt.
+  [ "$what" = velbrin-cli ] && report=(--report "r-$variant.json")
+  line=$("$tool" score sources clip.y4m out.y4m "${lossy[@]}" "${report[@]}" 2> "claims-$variant.txt") ||
+    { cat "claims-$variant.txt" >&2; exit 1; }
+  [ "$what" = velbrin-cli ] && [ -s "claims-$variant.txt" ] && sed "s/^/$name $variant: /" "claims-$variant.txt" >> "$work/claims.txt"
   [ -n "$keep" ] && [[ $what == velbrin-cli* ]] && cp out.y4m "out-$what-$variant.y4m"
   printf '%-9s %-14s %-4s %-9s %-20s %s\n' "$set_name" "$name" "$order" "$variant" "$what" "$line"
   rows+=("$set_name	$name	$order	$frames	$variant	$what	$line")
@@ -334,6 +355,7 @@ printf '%-9s %-14s %-4s %-9s %-20s %s\n' part clip ord variant tool counts
 "clips_${set_name//-/_}"
 printf '%s\n' "${rows[@]}" > results.tsv
 [ -n "$results" ] && cp results.tsv "$results"
+[ -n "$results" ] && [ -s claims.txt ] && cp claims.txt "${results%.tsv}.claims.txt"
 table < results.tsv
 if [ ${#truth_failures[@]} -gt 0 ]; then
   printf 'FAIL: %s\n' "${truth_failures[@]}"
