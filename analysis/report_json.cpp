@@ -9,10 +9,8 @@ namespace {
 
 using namespace report_words;
 
-// A frame that combs says why; one beside a break is to be looked at.
-const char* ReasonName(const CombedFrame* combed) {
-  if (combed == nullptr) return "at-break";
-  return combed->reason == CombReason::kOrphanField ? "orphan-field" : "cadence";
+const char* ReasonName(CombReason reason) {
+  return reason == CombReason::kOrphanField ? "orphan-field" : "cadence";
 }
 
 }  // namespace
@@ -51,10 +49,12 @@ std::string ReportJson(const ClipReport& r) {
       << ", \"keepsRepeat\": " << Bool(w.keepsRepeat) << "}";
   }
   j << (r.troubledWindows.empty() ? "],\n" : "\n  ],\n") << "  \"combed\": [";
-  const std::vector<FrameNote> notes = FrameNotes(r);
-  for (size_t i = 0; i < notes.size(); ++i)
-    j << (i ? ", " : "") << "{\"frame\": " << notes[i].frame << ", \"reason\": \""
-      << ReasonName(notes[i].combed) << "\"}";
+  for (size_t i = 0; i < r.combed.size(); ++i)
+    j << (i ? ", " : "") << "{\"frame\": " << r.combed[i].frame << ", \"reason\": \""
+      << ReasonName(r.combed[i].reason) << "\"}";
+  // Frames beside a break that may comb where the measures cannot tell: none of the combed.
+  j << "],\n  \"toInspect\": [";
+  for (size_t i = 0; i < r.toInspect.size(); ++i) j << (i ? ", " : "") << r.toInspect[i];
   j << "],\n  \"runsWithoutCadence\": [";
   for (size_t i = 0; i < r.choice.runsWithoutCadence.size(); ++i) {
     const FrameRun& run = r.choice.runsWithoutCadence[i];

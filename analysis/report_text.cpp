@@ -70,17 +70,15 @@ std::string ReportText(const ClipReport& r) {
     if (w.keepsRepeat)
       notes.emplace_back(w.first, frames + ": a picture is written twice at 24 fps");
   }
-  for (const FrameNote& note : FrameNotes(r)) {
-    const std::string frame = "frame " + std::to_string(note.frame);
-    if (note.combed == nullptr)
-      notes.emplace_back(note.frame, frame + ": look at it, it may comb (beside a break)");
-    else
-      notes.emplace_back(note.frame, frame + ": still combs (" +
-                                         (note.combed->reason == CombReason::kOrphanField
-                                              ? "a picture with one field only"
-                                              : "the cadence here forbids the whole picture") +
-                                         ")");
-  }
+  for (const CombedFrame& c : r.combed)
+    notes.emplace_back(c.frame, "frame " + std::to_string(c.frame) + ": still combs (" +
+                                    (c.reason == CombReason::kOrphanField
+                                         ? "a picture with one field only"
+                                         : "the cadence here forbids the whole picture") +
+                                    ")");
+  for (int32_t f : r.toInspect)
+    notes.emplace_back(f,
+                       "frame " + std::to_string(f) + ": look at it, it may comb (beside a break)");
   for (const FrameRun& run : r.choice.runsWithoutCadence)
     notes.emplace_back(run.first,
                        Frames(run.first, run.first + run.count - 1, r.frames) + ": no cadence (" +

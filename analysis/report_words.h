@@ -1,7 +1,6 @@
 // The words and numbers both renderings of a report share.
 #pragma once
 
-#include <algorithm>
 #include <cstdio>
 #include <sstream>
 #include <string>
@@ -39,21 +38,6 @@ inline void PutKeys(std::ostringstream& out, const std::vector<KeyPress>& keys, 
     out << KeyName(keys[i].key);
     if (json) out << '"';
   }
-}
-
-// A frame that combs, or one to look at, as both renderings list them: in frame order.
-struct FrameNote {
-  int32_t frame;
-  const CombedFrame* combed;  // null: to be looked at
-};
-
-inline std::vector<FrameNote> FrameNotes(const ClipReport& r) {
-  std::vector<FrameNote> notes;
-  for (const CombedFrame& c : r.combed) notes.push_back({c.frame, &c});
-  for (int32_t f : r.toInspect) notes.push_back({f, nullptr});
-  std::stable_sort(notes.begin(), notes.end(),
-                   [](const FrameNote& a, const FrameNote& b) { return a.frame < b.frame; });
-  return notes;
 }
 
 }  // namespace analysis::report_words

@@ -38,6 +38,7 @@
 #include <vector>
 
 #include "bench/clip_fields.h"
+#include "bench/velbrin_report.h"
 
 namespace {
 
@@ -352,79 +353,6 @@ int Make(const std::string& recipePath, const std::string& dir) {
 
 // ---- score ----------------------------------------------------------------------------------
 
-// The little of a velbrin-cli report that the score needs.
-struct Report {
-  std::string phases;
-  std::vector<int> dropMarks;
-  std::vector<int> combed;
-  std::vector<int> losingWindows;  // first frame of each window that loses a picture
-};
-
-std::vector<int> NumbersAfter(const std::string& text, const std::string& key, char end) {
-  std::vector<int> out;
-  size_t at = text.find("\"" + key + "\"");
-  if (at == std::string::npos) return out;
-  at = text.find('[', at);
-  const size_t stop = text.find(end, at + 1);
-  std::string part = text.substr(at + 1, stop - at - 1);
-  for (char& ch : part)
-    if (!(ch >= '0' && ch <= '9')) ch = ' ';
-  std::istringstream in(part);
-  int v;
-  while (in >> v) out.push_back(v);
-  return out;
-}
-
-Report ReadReport(const std::string& path) {
-  std::ifstream in(path);
-  if (!in) Fail("cannot open " + path);
-  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  Report r;
-  const size_t p = text.find("\"phases\"");
-  if (p == std::string::npos) Fail(path + ": no phases");
-  const size_t q = text.find('"', text.find(':', p) + 1);
-  r.phases = text.substr(q + 1, text.find('"', q + 1) - q - 1);
-  r.dropMarks = NumbersAfter(text, "dropMarks", ']');
-  // combed: [{"frame": N, "reason": "..."}, ...]: every number in the list is a frame.
-  r.combed = NumbersAfter(text, "combed", ']');
-  // windows: one object a line; only those that lose a picture.
-  const size_t w = text.find("\"windows\"");
-  if (w != std::string::npos) {
-    const size_t stop = text.find(']', w);
-    size_t at = text.find('{', w);
-    while (at < stop) {
-      const size_t close = text.find('}', at);
-      const std::string obj = text.substr(at, close - at);
-      if (obj.find("\"losesPicture\": true") != std::string::npos)
-        r.losingWindows.push_back(std::atoi(obj.c_str() + obj.find(':') + 1));
-      at = text.find('{', close);
-    }
-  }
-  return r;
-}
-
-// The frames that a 24 fps save keeps, from the phases and drop marks, as the plug-in
-// decides them; past the clip the phase table holds its reset pattern.
-std::vector<size_t> KeptFrames(const Report& r, size_t n) {
-  auto phase = [&](size_t f) {
-    return f < r.phases.size() ? r.phases[f] - '0' : static_cast<int>(f % 5);
-  };
-  std::vector<size_t> kept;
-  for (size_t g = 0; g < n; g += 5) {
-    int peak = 0, d = 0;
-    for (int i = 0; i < 5; ++i)
-      if (phase(g + static_cast<size_t>(i)) > peak) peak = phase(g + static_cast<size_t>(i)), d = i;
-    for (int i = 0; i < 5; ++i)
-      if (std::count(r.dropMarks.begin(), r.dropMarks.end(), static_cast<int>(g) + i)) {
-        d = i;
-        break;
-      }
-    for (size_t i = 0; i < 5 && g + i < n; ++i)
-      if (static_cast<int>(i) != d) kept.push_back(g + i);
-  }
-  return kept;
-}
-
 // Which film picture a field of an output frame is. Lossless: the picture with the same
 // bytes in that field. Lossy: first the field of the clip with the same bytes (a remover that
 // moves fields about copies them unchanged), whose picture the truth tells; failing that, the
@@ -583,14 +511,13 @@ int Score(const std::string& dir, const std::string& outPath, const std::string&
   // every lost picture in a window it says loses one or in a frame it says will comb?
   std::string listed;
   if (!reportPath.empty()) {
-    const Report r = ReadReport(reportPath);
-    const std::vector<size_t> kept = KeptFrames(r, t.top.size());
+    const VelbrinReport r = ReadVelbrinReport(reportPath);
+    const std::vector<int> kept = KeptFrames(r, static_cast<int>(t.top.size()));
     int unlisted = 0;
     for (size_t o : combedOut) {
-      if (o >= kept.size() ||
-          !std::count(r.combed.begin(), r.combed.end(), static_cast<int>(kept[o]))) {
+      if (o >= kept.size() || (!r.Names(r.combed, kept[o]) && !r.Names(r.toInspect, kept[o]))) {
         ++unlisted;
-        std::fprintf(stderr, "unlisted: output frame %zu (clip frame %zu) combs\n", o,
+        std::fprintf(stderr, "unlisted: output frame %zu (clip frame %d) combs\n", o,
                      o < kept.size() ? kept[o] : 0);
       }
     }
@@ -598,10 +525,12 @@ int Score(const std::string& dir, const std::string& outPath, const std::string&
       bool said = false;
       for (size_t f = 0; f < t.top.size() && !said; ++f) {
         if (t.top[f] != static_cast<int>(p) && t.bottom[f] != static_cast<int>(p)) continue;
-        for (int w : r.losingWindows)
-          said |= f >= static_cast<size_t>(w) && f < static_cast<size_t>(w) + 5;
-        for (int c : r.combed)
-          said |= static_cast<size_t>(c) == f || static_cast<size_t>(c) == f + 1;
+        for (const ReportWindow& w : r.windows)
+          said |= w.losesPicture && f >= static_cast<size_t>(w.first) &&
+                  f < static_cast<size_t>(w.first) + 5;
+        for (const std::vector<int>* named : {&r.combed, &r.toInspect})
+          for (int c : *named)
+            said |= static_cast<size_t>(c) == f || static_cast<size_t>(c) == f + 1;
       }
       if (!said) {
         ++unlisted;

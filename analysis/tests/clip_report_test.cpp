@@ -240,7 +240,7 @@ TEST(ClipReportTest, BreaksInsideVideoListNothingToLookAt) {
 }
 
 // Frames to look at beside a cut are not said to comb (the contact sheet draws only those that
-// do), and both renderings list the two together in frame order.
+// do): the JSON lists them apart from the combed, and the text among its notes in frame order.
 TEST(ClipReportTest, FramesToLookAtAreApartFromThoseThatComb) {
   Clip clip = testing::Telecine(0, 33, 0, true);
   testing::Append(clip, testing::Telecine(1000, 30, 2, true));
@@ -251,8 +251,10 @@ TEST(ClipReportTest, FramesToLookAtAreApartFromThoseThatComb) {
   for (int32_t f : report.toInspect)
     for (const CombedFrame& c : report.combed) EXPECT_NE(c.frame, f);
   const std::string json = ReportJson(report);
-  const size_t first = json.find("\"reason\": \"at-break\"");
-  EXPECT_NE(first, std::string::npos) << json;
+  EXPECT_EQ(json.find("at-break"), std::string::npos) << json;
+  std::string listed;
+  for (int32_t f : report.toInspect) listed += (listed.empty() ? "" : ", ") + std::to_string(f);
+  EXPECT_NE(json.find("\"toInspect\": [" + listed + "]"), std::string::npos) << json;
   const std::string text = ReportText(report);
   EXPECT_NE(text.find("frame " + std::to_string(report.toInspect[0]) + ": look at it"),
             std::string::npos)
