@@ -29,25 +29,42 @@ class Pictures {
       : measures_(measures), choice_(choice), settings_(settings) {}
 
   // Whether the frame shows the same picture as the frame before it, judged field by field:
-  // the same field, or fields that the pulldown repeated from one frame to the next.
-  bool RepeatsPrevious(int32_t frame) const {
-    if (frame <= 0) return false;
-    for (int32_t parity = 0; parity < 2; ++parity)
-      if (!SameField(Field(frame, parity), Field(frame - 1, parity))) return false;
-    return true;
+  // the same field, or fields that did not change from one frame to the next.
+  bool RepeatsPrevious(int32_t frame) const { return SamePicture(frame, false); }
+
+  // Whether it shows that picture only because the film held it: the cycle runs on into the
+  // frame, and some field of the picture that did not change is one the cycle says is a new
+  // film frame's, not the one the pulldown repeated. Shown again, it is shown as the film did.
+  bool HoldsPrevious(int32_t frame) const {
+    return frame > 0 && RunsOn(frame) && SamePicture(frame, false) && !SamePicture(frame, true);
   }
 
  private:
+  bool SamePicture(int32_t frame, bool byPulldownOnly) const {
+    if (frame <= 0) return false;
+    for (int32_t parity = 0; parity < 2; ++parity)
+      if (!SameField(Field(frame, parity), Field(frame - 1, parity), byPulldownOnly)) return false;
+    return true;
+  }
+
+  bool RunsOn(int32_t frame) const {
+    const auto& phases = choice_.phases;
+    return phases[static_cast<size_t>(frame)] ==
+           cadence::NextPhase(phases[static_cast<size_t>(frame) - 1]);
+  }
+
   FieldSource Field(int32_t frame, int32_t parity) const {
     return Source(frame, parity, choice_.phases[static_cast<size_t>(frame)],
                   choice_.fieldOrderSwapped);
   }
 
-  bool Unchanged(int32_t frame, int32_t parity) const {
+  // With `byPulldownOnly`, where the cycle runs on only the field it says repeats counts.
+  bool Unchanged(int32_t frame, int32_t parity, bool byPulldownOnly) const {
+    const bool repeats = CadenceRepeats(frame, parity);
+    if (byPulldownOnly && !repeats && RunsOn(frame)) return false;
     const FieldMotion motion =
         MotionOf(measures_[static_cast<size_t>(frame)], settings_.stillChange);
-    const double ratio =
-        CadenceRepeats(frame, parity) ? settings_.cadenceRepeatRatio : settings_.repeatRatio;
+    const double ratio = repeats ? settings_.cadenceRepeatRatio : settings_.repeatRatio;
     return !motion.moving || motion.Of(parity) < ratio * motion.Most();
   }
 
@@ -60,9 +77,9 @@ class Pictures {
            phase == 0 && phase == cadence::NextPhase(phases[static_cast<size_t>(frame) - 1]);
   }
 
-  bool SameField(FieldSource a, FieldSource b) const {
+  bool SameField(FieldSource a, FieldSource b, bool byPulldownOnly) const {
     for (int32_t f = std::min(a.frame, b.frame) + 1; f <= std::max(a.frame, b.frame); ++f)
-      if (!Unchanged(f, a.parity)) return false;
+      if (!Unchanged(f, a.parity, byPulldownOnly)) return false;
     return true;
   }
 
@@ -84,12 +101,15 @@ FrameFacts FactsOf(const Pictures& pictures, const PhaseChoice& choice,
     facts.repeats[f] =
         !facts.combs[f] && !facts.combs[f - 1] && pictures.RepeatsPrevious(static_cast<int32_t>(f));
   // A held picture is shown as long as it is held: its frames repeat it, but no more often
-  // than the film did.
+  // than the film did. So are a still stretch's, and the pictures that animation drawn on twos
+  // or threes holds, where the cycle runs on.
   facts.held.assign(n, false);
   for (const FrameRun& run : choice.runsWithoutCadence)
     if (run.kind == FrameKind::kStill)
       for (int32_t f = run.first; f < run.first + run.count; ++f)
         facts.held[static_cast<size_t>(f)] = true;
+  for (size_t f = 1; f < n; ++f)
+    if (facts.repeats[f] && pictures.HoldsPrevious(static_cast<int32_t>(f))) facts.held[f] = true;
   return facts;
 }
 

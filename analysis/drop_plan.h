@@ -20,7 +20,7 @@ namespace analysis {
 struct FrameFacts {
   std::vector<bool> combs;    // the picture the plug-in makes of the frame combs
   std::vector<bool> repeats;  // it shows whole the picture the frame before shows whole
-  std::vector<bool> held;     // a still picture, which the film itself showed that long
+  std::vector<bool> held;     // it shows that picture because the film held it (a still, animation)
 };
 
 // A stretch of a longer clip planned on its own, as a clip read once is planned a stretch at a

@@ -225,6 +225,36 @@ TEST(ClipReportTest, AHeldPictureIsNoRepeat) {
     EXPECT_FALSE(mark > 30 && mark < 50) << "mark " << mark << '\n' << ReportText(report);
 }
 
+// Animation drawn on twos and threes, with its cadence: where the cycle runs on, a picture the
+// next film frame holds is shown again as the film showed it, no repeat to name or to spend a
+// mark on; the save shows each picture no more often than the film held it.
+TEST(ClipReportTest, AnimationOnTwosAndThreesWritesNothingTwice) {
+  for (const int32_t hold : {2, 3})
+    for (const int32_t skip : {0, 1, 3}) {
+      const Clip clip = testing::Telecine(0, 60, skip, true, 96, 64, testing::Scene::kPan, hold);
+      const std::vector<FrameMeasures> measures = testing::Measure(clip);
+      // The cadence as made: frame 2 of the pattern is its first mixed frame.
+      PhaseChoice choice;
+      choice.fieldOrderSwapped = true;
+      for (int32_t f = 0; f < 60; ++f)
+        choice.phases.push_back(static_cast<uint8_t>((f + skip + 3) % 5));
+      const ClipReport report = MakeReport(measures, choice);
+      const std::string context = "hold " + std::to_string(hold) + ", skip " +
+                                  std::to_string(skip) + "\n" + ReportText(report);
+      EXPECT_EQ(report.summary.twice, 0) << context;
+      EXPECT_EQ(report.summary.lost, 0) << context;
+      EXPECT_TRUE(report.dropMarks.empty()) << context;
+      std::map<int32_t, int32_t> shown;
+      for (int32_t f : Kept(report.choice.phases, report.dropMarks)) {
+        const auto fields = testing::Shown(clip, f, report.choice.phases[static_cast<size_t>(f)],
+                                           report.choice.fieldOrderSwapped);
+        if (fields[0] == fields[1]) ++shown[fields[0]];
+      }
+      for (const auto& [picture, times] : shown)
+        EXPECT_LE(times, hold) << "picture " << picture << ", " << context;
+    }
+}
+
 // Video is passed through by breaking the cycle every third frame; only the breaks at its
 // ends, where film meets it, have frames to look at.
 TEST(ClipReportTest, BreaksInsideVideoListNothingToLookAt) {

@@ -66,12 +66,12 @@ void AddFrame(Clip& clip, int32_t even, int32_t odd, int32_t width, int32_t heig
 }  // namespace
 
 Clip Telecine(int32_t first, int32_t frames, int32_t skipFrames, bool topFirst, int32_t width,
-              int32_t height, Scene scene) {
-  // Fields in time order: two of the first picture, three of the next, and so on.
+              int32_t height, Scene scene, int32_t hold) {
+  // Fields in time order: two of the first film frame, three of the next, and so on.
   std::vector<int32_t> timeline;
   const size_t needed = 2 * static_cast<size_t>(frames + skipFrames);
-  for (int32_t picture = first; timeline.size() < needed; ++picture)
-    timeline.insert(timeline.end(), (picture - first) % 2 == 0 ? 2 : 3, picture);
+  for (int32_t film = 0; timeline.size() < needed; ++film)
+    timeline.insert(timeline.end(), film % 2 == 0 ? 2 : 3, first + film / hold);
   Clip clip;
   for (int32_t k = skipFrames; k < skipFrames + frames; ++k) {
     const int32_t earlier = timeline[2 * static_cast<size_t>(k)];

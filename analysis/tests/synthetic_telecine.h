@@ -34,9 +34,9 @@ LumaPlane<uint8_t> FilmPicture(int32_t picture, int32_t width, int32_t height,
 // Pictures first, first + 1, ... put through 3:2 pulldown (two fields, three, two, three, ...)
 // into `frames` frames, the first `skipFrames` frames of the pattern left out so that the
 // clip starts anywhere in the cadence. With topFirst the field first in time goes to the
-// even rows.
+// even rows. Each picture is held for `hold` film frames, as animation drawn on twos or threes.
 Clip Telecine(int32_t first, int32_t frames, int32_t skipFrames, bool topFirst, int32_t width = 96,
-              int32_t height = 64, Scene scene = Scene::kPan);
+              int32_t height = 64, Scene scene = Scene::kPan, int32_t hold = 1);
 
 // `count` frames of video made at 30 pictures a second: each frame whole, a new picture in
 // every frame, no field repeated.
