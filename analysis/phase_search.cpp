@@ -36,27 +36,52 @@ bool Repeats(const FrameMeasures& m, const SearchSettings& s) {
 }
 
 // Both fields moved beyond noise, as video's do frame after frame: samples of each moved well
-// clear of noise, and either the mean change is below noise (a small object over a still
-// ground) or a weave with the frame before combs plainly more than the frame as it stands
-// (slow film through a lossy encoding, a zoom, stirs both fields alike and shows no repeat,
-// but weaves no worse than it stands); or, failing that, a mean change that a lossy encoding
-// leaves no repeated field of busy film with.
+// clear of noise while the mean change is below noise (a small object over a still ground);
+// or both fields changed (samples or mean) and a weave with the frame before combs plainly more
+// than the frame as it stands (slow film through a lossy encoding, a zoom, stirs both fields
+// alike and shows no repeat, but weaves no worse than it stands; 60i of a smooth picture moves
+// no sample far, yet its weave with the frame before spans three fields); or, failing that, a
+// mean change that a lossy encoding leaves no repeated field of busy film with.
 bool BothMove(const FrameMeasures& m, const SearchSettings& s) {
   const bool samplesMoved = std::min(m.evenMoved, m.oddMoved) > kMovedFloor;
+  const bool meanMoved = std::min(m.evenChange, m.oddChange) > s.stillChange;
   const bool belowNoise = std::max(m.evenChange, m.oddChange) <= s.stillChange;
   const bool weaveCombs = std::max(m.combWoven[0], m.combWoven[1]) > s.videoCombing * m.combAsIs;
-  return (samplesMoved && (belowNoise || weaveCombs)) ||
+  return (samplesMoved && belowNoise) || ((samplesMoved || meanMoved) && weaveCombs) ||
          std::min(m.evenChange, m.oddChange) >= s.videoChange;
+}
+
+// Which frames show a repeated field as pulldown leaves one: at most two in any five frames.
+// Motion that stirs the two fields unequally (a thin line that lands on even rows in one picture
+// and odd rows in the next) makes one field look still beside the other in frame after frame,
+// which is no cadence. An edit can bring three of pulldown's repeats into five frames, but then
+// through an encoding that keeps them exact, or with the cadence around to tell. A repeat byte for
+// byte is pulldown's own, wherever it stands.
+std::vector<bool> PulldownRepeats(std::span<const FrameMeasures> measures,
+                                  const SearchSettings& s) {
+  const size_t n = measures.size();
+  std::vector<bool> repeats(n);
+  for (size_t f = 0; f < n; ++f) repeats[f] = Repeats(measures[f], s);
+  std::vector<bool> pulldown = repeats;
+  const size_t window = cadence::kCadenceLength;
+  for (size_t first = 0; first + window <= n; ++first) {
+    const auto begin = repeats.begin() + static_cast<std::ptrdiff_t>(first);
+    if (std::count(begin, begin + static_cast<std::ptrdiff_t>(window), true) <= 2) continue;
+    for (size_t f = first; f < first + window; ++f)
+      if (!MotionOf(measures[f], s.stillChange).exact) pulldown[f] = false;
+  }
+  return pulldown;
 }
 
 // Still where the frame does not move from the one before; video where it and the frames
 // around it move in both fields with no repeat, which five frames of film never do.
-FrameKind KindOf(std::span<const FrameMeasures> measures, size_t f, const SearchSettings& s) {
+FrameKind KindOf(std::span<const FrameMeasures> measures, const std::vector<bool>& repeats,
+                 size_t f, const SearchSettings& s) {
   if (f == 0 || !Moving(measures[f], s)) return FrameKind::kStill;
   const size_t first = f >= 2 ? f - 2 : 1;
   const size_t end = std::min(measures.size(), f + 3);
   for (size_t i = std::max<size_t>(first, 1); i < end; ++i)
-    if (!BothMove(measures[i], s) || Repeats(measures[i], s)) return FrameKind::kFilm;
+    if (!BothMove(measures[i], s) || repeats[i]) return FrameKind::kFilm;
   return end - first >= 5 ? FrameKind::kVideo : FrameKind::kFilm;
 }
 
@@ -187,8 +212,9 @@ std::vector<double> WholeCombing(std::span<const FrameMeasures> measures, bool s
   std::vector<double> whole(n);
   std::vector<double> window;
   for (size_t f = 0; f < n; ++f) {
-    window.assign(best.begin() + static_cast<std::ptrdiff_t>(f >= 10 ? f - 10 : 0),
-                  best.begin() + static_cast<std::ptrdiff_t>(std::min(n, f + 11)));
+    window.assign(
+        best.begin() + static_cast<std::ptrdiff_t>(f >= kWholeReach ? f - kWholeReach : 0),
+        best.begin() + static_cast<std::ptrdiff_t>(std::min(n, f + kWholeReach + 1)));
     std::nth_element(window.begin(),
                      window.begin() + static_cast<std::ptrdiff_t>(window.size() / 2), window.end());
     whole[f] = window[window.size() / 2];
@@ -239,8 +265,9 @@ PhaseChoice Choose(std::span<const FrameMeasures> measures, const SearchSettings
   const size_t n = measures.size();
   if (n == 0) return choice;
 
+  const std::vector<bool> repeats = PulldownRepeats(measures, settings);
   std::vector<FrameKind> kinds(n);
-  for (size_t f = 0; f < n; ++f) kinds[f] = KindOf(measures, f, settings);
+  for (size_t f = 0; f < n; ++f) kinds[f] = KindOf(measures, repeats, f, settings);
   // The window that tells video reaches past the stretch's first and last frames into the
   // film around it; the frames it could not judge belong to the stretch as long as they move
   // in both fields with no repeat.
@@ -250,17 +277,16 @@ PhaseChoice Choose(std::span<const FrameMeasures> measures, const SearchSettings
       const bool besideVideo =
           kinds[f - 1] == FrameKind::kVideo || (f + 1 < n && kinds[f + 1] == FrameKind::kVideo);
       if (kinds[f] == FrameKind::kFilm && besideVideo && Moving(measures[f], settings) &&
-          !Repeats(measures[f], settings))
+          !repeats[f])
         grown[f] = FrameKind::kVideo;
     }
     kinds = std::move(grown);
   }
-  // Through a lossy encoding the repeats of busy film can look like video now and then; only
-  // a stretch of ten frames or more is taken for video.
+  // Short stretches that look like video are film's repeats blurred by a lossy encoding.
   for (size_t f = 0; f < n;) {
     size_t end = f;
     while (end < n && kinds[end] == FrameKind::kVideo) ++end;
-    if (end - f < 10)
+    if (end - f < static_cast<size_t>(settings.videoRun))
       for (size_t i = f; i < end; ++i) kinds[i] = FrameKind::kFilm;
     f = std::max(end, f + 1);
   }
@@ -310,7 +336,8 @@ PhaseChoice Choose(std::span<const FrameMeasures> measures, const SearchSettings
       ++run.count;
       continue;
     }
-    if (run.kind != FrameKind::kFilm && run.count >= 5) choice.runsWithoutCadence.push_back(run);
+    if (run.kind != FrameKind::kFilm && run.count >= settings.namedRun)
+      choice.runsWithoutCadence.push_back(run);
     run = FrameRun{static_cast<int32_t>(f), 1, kind};
   }
   return choice;

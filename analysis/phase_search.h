@@ -33,6 +33,11 @@ struct SearchSettings {
   // a mean change of more than videoChange.
   double videoCombing = 2.5;
   double videoChange = 6.0;
+  // Through a lossy encoding the repeats of busy film can look like video now and then: only a
+  // stretch of this many frames or more is taken for video. Stretches without cadence of
+  // namedRun frames or more are named in the report.
+  int32_t videoRun = 10;
+  int32_t namedRun = 5;
   double closeMargin = 0.5;  // frames whose runner-up is nearer than this are close calls
   // A break moves by a frame, within closeMargin of the search's cost, where that frame's
   // combing above the whole pictures around it drops by more than this part of their combing.
@@ -74,8 +79,9 @@ struct PhaseChoice {
   std::vector<FrameRun> runsWithoutCadence;  // still and video stretches of five frames or more
 };
 
-// The combing of a whole picture differs from clip to clip: per frame, the median over the 21
-// frames around it of the better of the two pictures each frame can give.
+// The combing of a whole picture differs from clip to clip: per frame, the median over the
+// frames around it (kWholeReach each side) of the better of the two pictures each frame can give.
+constexpr size_t kWholeReach = 10;
 std::vector<double> WholeCombing(std::span<const FrameMeasures> measures, bool fieldOrderSwapped);
 
 // What frame `frame` costs at `phase` in the given field order: the combing of the picture

@@ -181,6 +181,44 @@ TEST(PhaseSearchTest, OnlyAWeaveThatCombsMakesAStretchVideo) {
   }
 }
 
+// Video whose measures look a little like film's, as measured on 720x480 clips ffmpeg made:
+// a thin shape moving a row a frame lands on even rows in one picture and odd rows in the next,
+// so one field changes less than the other in every frame, by turns (the look of a repeat, but
+// in every frame, where pulldown leaves two in five); 60i of a smooth picture moves no sample
+// far, yet its weave with the frame before spans three fields and combs plainly more than the
+// frame as it stands. Both are passed through, no frame woven.
+TEST(PhaseSearchTest, VideoThatLooksLikeFilmIsPassedThrough) {
+  struct Case {
+    const char* name;
+    FrameMeasures odd;  // every other frame; the frames between have their fields' roles swapped
+  };
+  const Case cases[] = {
+      {"thin shape, 30p",
+       {.combAsIs = 0.001,
+        .combWoven = {0.021, 0.021},
+        .evenChange = 0.027,
+        .oddChange = 0.040,
+        .evenMoved = 0.00021,
+        .oddMoved = 0.00031}},
+      {"smooth picture, 60i",
+       {.combAsIs = 0.57, .combWoven = {1.93, 0.58}, .evenChange = 1.38, .oddChange = 1.35}},
+  };
+  for (const Case& c : cases) {
+    std::vector<FrameMeasures> measures(60, c.odd);
+    for (size_t f = 0; f < measures.size(); f += 2) {
+      std::swap(measures[f].evenChange, measures[f].oddChange);
+      std::swap(measures[f].evenMoved, measures[f].oddMoved);
+    }
+    const PhaseChoice choice = ChoosePhases(measures);
+    std::string woven;
+    for (size_t f = 1; f < choice.phases.size(); ++f)
+      if (choice.phases[f] < 2) woven.append(" ").append(std::to_string(f));
+    EXPECT_EQ(woven, "") << c.name;
+    ASSERT_EQ(choice.runsWithoutCadence.size(), 1u) << c.name;
+    EXPECT_EQ(choice.runsWithoutCadence[0].kind, FrameKind::kVideo) << c.name;
+  }
+}
+
 struct SceneCase {
   const char* name;
   testing::Scene scene;
