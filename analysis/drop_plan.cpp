@@ -16,7 +16,6 @@ DropPlanner::DropPlanner(const FrameFacts& facts, std::span<const uint8_t> phase
                          const SearchSettings& settings, const PlanStretch& stretch)
     : facts_(facts),
       phases_(phases),
-      settings_(settings),
       goesOn_(stretch.goesOn),
       frames_(static_cast<int32_t>(phases.size())) {
   const EditSave save(phases, settings.editCapacity);
@@ -59,35 +58,34 @@ int32_t DropPlanner::Dropped(int32_t w, size_t choice) const {
                                  : choices_[firstChoice_[static_cast<size_t>(w)] + choice].dropped;
 }
 
-// The loss of dropping b, with a and c dropped in the windows around it.
-double DropPlanner::Loss(int32_t a, int32_t b, int32_t c) const {
+// The picture lost by dropping b, with a and c dropped in the windows around it: 1 or 0.
+int32_t DropPlanner::Loss(int32_t a, int32_t b, int32_t c) const {
   const auto at = [](int32_t f) { return static_cast<size_t>(f); };
-  if (b == kNone || facts_.combs[at(b)]) return 0.0;
+  if (b == kNone || facts_.combs[at(b)]) return 0;
   const auto kept = [&](int32_t f) { return f >= 0 && f < frames_ && f != a && f != b && f != c; };
   const bool shown = (facts_.repeats[at(b)] && kept(b - 1)) ||
                      (b + 1 < frames_ && facts_.repeats[at(b + 1)] && kept(b + 1)) ||
                      (b + 1 == frames_ && goesOn_);
-  return shown ? 0.0 : settings_.lossCost;
+  return shown ? 0 : 1;
 }
 
 // Pictures written twice by the pairs of frames that end in window w, with a dropped in the
 // window before and b in w.
-double DropPlanner::Twice(int32_t w, int32_t a, int32_t b) const {
-  double cost = 0;
+int32_t DropPlanner::Twice(int32_t w, int32_t a, int32_t b) const {
+  int32_t twice = 0;
   for (int32_t f = kWindow * w; f < std::min(kWindow * w + kWindow, frames_); ++f) {
     const auto i = static_cast<size_t>(f);
-    if (facts_.repeats[i] && !facts_.held[i] && f != b && f - 1 != b && f - 1 != a)
-      cost += settings_.repeatCost;
+    if (facts_.repeats[i] && !facts_.held[i] && f != b && f - 1 != b && f - 1 != a) ++twice;
   }
-  return cost;
+  return twice;
 }
 
 // What a choice costs within its own window: the frames that comb and stay, and its mark.
-double DropPlanner::Own(int32_t w, size_t choice) const {
+PlanCost DropPlanner::Own(int32_t w, size_t choice) const {
   const Choice& c = choices_[firstChoice_[static_cast<size_t>(w)] + choice];
-  double cost = c.way == Way::kDefault ? 0.0 : settings_.markCost;
+  PlanCost cost{0, 0, c.way == Way::kDefault ? 0 : 1};
   for (int32_t f = kWindow * w; f < std::min(kWindow * w + kWindow, frames_); ++f)
-    if (facts_.combs[static_cast<size_t>(f)] && f != c.dropped) cost += settings_.combedKeptCost;
+    cost.flawed += facts_.combs[static_cast<size_t>(f)] && f != c.dropped ? 1 : 0;
   return cost;
 }
 
@@ -96,15 +94,16 @@ DropPlan DropPlanner::Plan() const {
   plan.phases.assign(phases_.begin(), phases_.end());
   const int32_t windows = Windows();
   if (windows == 0) return plan;
-  constexpr double kUnreached = std::numeric_limits<double>::infinity();
+  constexpr PlanCost kUnreached{std::numeric_limits<int32_t>::max() / 2, 0, 0};
   // cost[j * Count(w) + k]: the cheapest plan up to window w with choice j in window w - 1 and
   // k in w. back holds, for each window from 2 on and each such pair, the choice of window
   // w - 2 that it came from.
-  std::vector<double> cost(Count(0));
-  for (size_t k = 0; k < Count(0); ++k) cost[k] = Twice(0, kNone, Dropped(0, k)) + Own(0, k);
+  std::vector<PlanCost> cost(Count(0));
+  for (size_t k = 0; k < Count(0); ++k)
+    cost[k] = PlanCost{0, Twice(0, kNone, Dropped(0, k)), 0} + Own(0, k);
   std::vector<uint32_t> back;
   std::vector<size_t> backStart(static_cast<size_t>(windows) + 1, 0);
-  std::vector<double> next;
+  std::vector<PlanCost> next;
   for (int32_t w = 1; w < windows; ++w) {
     const size_t before = Count(w - 2), mid = Count(w - 1), now = Count(w);
     next.assign(mid * now, kUnreached);
@@ -114,7 +113,8 @@ DropPlan DropPlanner::Plan() const {
       for (size_t j = 0; j < mid; ++j)
         for (size_t k = 0; k < now; ++k) {
           const int32_t a = Dropped(w - 2, i), b = Dropped(w - 1, j), c = Dropped(w, k);
-          const double total = cost[i * mid + j] + Loss(a, b, c) + Twice(w, b, c) + Own(w, k);
+          const PlanCost total =
+              cost[i * mid + j] + PlanCost{Loss(a, b, c), Twice(w, b, c), 0} + Own(w, k);
           if (total < next[j * now + k]) {
             next[j * now + k] = total;
             back[backStart[static_cast<size_t>(w)] + j * now + k] = static_cast<uint32_t>(i);
@@ -126,11 +126,11 @@ DropPlan DropPlanner::Plan() const {
   const int32_t last = windows - 1;
   const size_t lastBefore = Count(last - 1), lastCount = Count(last);
   size_t bestI = 0, bestJ = 0;
-  double best = kUnreached;
+  PlanCost best = kUnreached;
   for (size_t i = 0; i < lastBefore; ++i)
     for (size_t j = 0; j < lastCount; ++j) {
-      const double total =
-          cost[i * lastCount + j] + Loss(Dropped(last - 1, i), Dropped(last, j), kNone);
+      const PlanCost total = cost[i * lastCount + j] +
+                             PlanCost{Loss(Dropped(last - 1, i), Dropped(last, j), kNone), 0, 0};
       if (total < best) {
         best = total;
         bestI = i;
@@ -160,8 +160,7 @@ DropPlan DropPlanner::Plan() const {
     window.dropped = drop(w);
     window.marked = c.way == Way::kMark;
     window.losesPicture = Loss(drop(w - 1), drop(w), drop(w + 1)) > 0;
-    window.repeatsKept =
-        static_cast<int32_t>(Twice(w, drop(w - 1), drop(w)) / settings_.repeatCost + 0.5);
+    window.repeatsKept = Twice(w, drop(w - 1), drop(w));
     window.keepsRepeat = window.repeatsKept > 0;
     plan.windows.push_back(window);
   }

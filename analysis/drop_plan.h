@@ -7,6 +7,7 @@
 // table velbrin-cli gives it.
 #pragma once
 
+#include <compare>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -16,11 +17,36 @@
 
 namespace analysis {
 
+// What a plan's save gives, compared in order: pictures lost first, since a loss stays in
+// every save. Then the frames that show a picture badly (a picture written again, a frame that
+// combs and stays) together with the drop marks an editor user must set (and key presses that
+// move a drop past the clip's end): a flaw is worth kMarksPerFlaw marks, and where both weigh
+// the same the fewer marks win, so a flaw is mended by up to three marks (a chain that pushes
+// a repeat along three windows to a frame that may go) and never by a longer chain. Saves that
+// give the same pictures take the fewest marks.
+struct PlanCost {
+  static constexpr int32_t kMarksPerFlaw = 4;
+  int32_t lost = 0;
+  int32_t flawed = 0;  // pictures written twice, and frames that comb and stay
+  int32_t marks = 0;
+
+  int32_t Weighed() const { return kMarksPerFlaw * flawed + marks; }
+  std::strong_ordering operator<=>(const PlanCost& o) const {
+    if (lost != o.lost) return lost <=> o.lost;
+    if (Weighed() != o.Weighed()) return Weighed() <=> o.Weighed();
+    return marks <=> o.marks;
+  }
+  bool operator==(const PlanCost& o) const { return (*this <=> o) == 0; }
+  PlanCost operator+(const PlanCost& o) const {
+    return {lost + o.lost, flawed + o.flawed, marks + o.marks};
+  }
+};
+
 // What the plan goes by, per frame of the clip.
 struct FrameFacts {
   std::vector<bool> combs;    // the picture the plug-in makes of the frame combs
   std::vector<bool> repeats;  // it shows whole the picture the frame before shows whole
-  std::vector<bool> held;     // it shows that picture because the film held it (a still, animation)
+  std::vector<bool> held;     // it shows it because the film held it (a still, animation)
 };
 
 // A stretch of a longer clip planned on its own, as a clip read once is planned a stretch at a
@@ -68,14 +94,13 @@ class DropPlanner {
   // Window w's choices; window -1, before the clip, has the one choice of dropping nothing.
   size_t Count(int32_t w) const;
   int32_t Dropped(int32_t w, size_t choice) const;
-  double Loss(int32_t a, int32_t b, int32_t c) const;
-  double Twice(int32_t w, int32_t a, int32_t b) const;
-  double Own(int32_t w, size_t choice) const;
+  int32_t Loss(int32_t a, int32_t b, int32_t c) const;
+  int32_t Twice(int32_t w, int32_t a, int32_t b) const;
+  PlanCost Own(int32_t w, size_t choice) const;
   std::vector<uint8_t> LoweredAtTheEnd() const;
 
   const FrameFacts& facts_;
   std::span<const uint8_t> phases_;
-  const SearchSettings& settings_;
   bool goesOn_;  // the clip goes on past the last frame given
   int32_t frames_;
   std::vector<Choice> choices_;      // every window's in turn: the default first

@@ -45,12 +45,6 @@ struct SearchSettings {
   // The phase table velbrin-cli gives the plug-in (--max-frames): past the clip's end a save
   // goes by the entries there.
   int32_t editCapacity = 1 << 20;
-  // What the drop plan weighs, in marks: pictures come first, since velbrin-cli sets the marks
-  // by itself and a user who marks by hand does so once, while a loss stays in every save.
-  double lossCost = 100;       // a picture no frame of the save shows
-  double repeatCost = 30;      // a picture written twice
-  double combedKeptCost = 20;  // a frame that combs and stays
-  double markCost = 1;         // a drop mark, or a key press that moves a drop past the end
   // A picture combs where it combs more than this many times the whole pictures around it
   // (WholeCombing), above the floor.
   double combedOverWhole = 4.0;
