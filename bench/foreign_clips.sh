@@ -21,12 +21,17 @@
 # judge, never to tune.
 #
 # Usage: bench/foreign_clips.sh [--set tuning|held-out|smoke] [--only CLIP] [--keep DIR]
-#                               [--check-truth] FOREIGN-CLIPS VELBRIN-CLI [RESULTS.tsv]
+#                               [--work DIR] [--check-truth] [--truth-only]
+#                               FOREIGN-CLIPS VELBRIN-CLI [RESULTS.tsv]
 #   --set          which part (tuning by default; smoke: one short clip at 320x240)
 #   --only         just the clip of that name
 #   --keep         leave each clip's files in DIR/NAME
+#   --work         make the clips in a fresh folder under DIR (${TMPDIR:-/tmp} by default;
+#                  a part needs some gigabytes), removed at the end
 #   --check-truth  exit 1 unless the score of each clip as it stands finds every field among
 #                  the pictures, no frame combed worse than itself and every video frame whole
+#   --truth-only   score each clip as it stands and nothing else (VELBRIN-CLI is not run and
+#                  may be given as -)
 # Or: bench/foreign_clips.sh --table RESULTS.tsv   the table of a run's results again
 set -euo pipefail
 
@@ -78,7 +83,8 @@ table() {
     for (i = 1; i <= n; i++) {
       k = order[i]
       v = c[k, "velbrin-cli"]
-      print "| " k " | " get(v, "pictures") " | " cell(v) " | " claims(v) " | " keys(v) " | " cell(c[k, "fieldmatch+decimate"]) " | " cell(c[k, "pullup"]) " |"
+      u = c[k, "unchanged"]
+      print "| " k " | " get(u != "" ? u : v, "pictures") " | " cell(v) " | " claims(v) " | " keys(v) " | " cell(c[k, "fieldmatch+decimate"]) " | " cell(c[k, "pullup"]) " |"
       if (c[k, "velbrin-cli-30"] != "")
         print "| " k " at 30 fps | | " cell(c[k, "velbrin-cli-30"]) " | | | " cell(c[k, "fieldmatch"]) " (fieldmatch alone) | |"
     }
@@ -97,10 +103,12 @@ if [ "${1:-}" = --table ]; then
   exit 0
 fi
 
-set_name=tuning only="" keep="" check=0
+set_name=tuning only="" keep="" check=0 truth_only=0 work_root=${TMPDIR:-/tmp}
 while [[ ${1:-} == --* ]]; do
   case $1 in
     --check-truth) check=1 ;;
+    --truth-only) truth_only=1 ;;
+    --work) work_root=$2; shift ;;
     --set) set_name=$2; shift ;;
     --only) only=$2; shift ;;
     --keep) keep=$(realpath -m "$2"); shift ;;
@@ -109,24 +117,28 @@ while [[ ${1:-} == --* ]]; do
   shift
 done
 tool=$(realpath "$1")
-cli=$(realpath "$2")
+cli=$2
+[ $truth_only = 1 ] || cli=$(realpath "$2")
 results=${3:+$(realpath -m "$3")}
-work=$(mktemp -d -p "$([ -d /dev/shm ] && echo /dev/shm || echo /tmp)")
+# On disk: a part's clips come to some gigabytes, too much for a RAM-backed folder.
+mkdir -p "$work_root"
+work=$(mktemp -d -p "$work_root")
 trap 'rm -rf "$work"' EXIT
 cd "$work"
 
 ffmpeg() { command ffmpeg -nostdin -y -v error "$@"; }
-footage=/usr/share/doc/opencv-doc/examples/data
+# The real footage of a part: a package's sample videos, none of them made for pulldown.
+footage=/usr/share/doc/opencv-doc/examples/data footage_package=opencv-doc
 W=720 H=480
 case $set_name in
   tuning) RANDOM=1 ;;
   held-out) RANDOM=2 ;;
-  smoke) RANDOM=3 W=320 H=240 ;;
+  smoke) RANDOM=3 W=320 H=240 footage="" ;;
   *) echo "no set $set_name" >&2; exit 2 ;;
 esac
 S=${W}x$H
-if [ "$set_name" != smoke ] && [ ! -d "$footage" ]; then
-  echo "the real footage is Debian's opencv-doc: apt-get install opencv-doc" >&2
+if [ -n "$footage" ] && [ ! -d "$footage" ]; then
+  echo "the real footage of the $set_name part is Debian's $footage_package: apt-get install $footage_package" >&2
   exit 2
 fi
 # The draws come from a list made once from the seed, taken in turn by a count kept in a file:
@@ -146,8 +158,8 @@ pick() { shift $(($(draw) % $#)); echo "$1"; }
 # ---- the pictures ---------------------------------------------------------------------------
 
 # COUNT pictures of a source at RATE a second, raw 4:2:0 at the clip's size: an ffmpeg lavfi
-# graph, or "footage FILE FIRST" for the frames of a sample video from FIRST on, each a
-# picture of its own.
+# graph (@S the size, @R the rate, @F the part's footage folder), or "footage FILE FIRST" for
+# the frames of a sample video from FIRST on, each a picture of its own.
 pictures() {  # out count rate source...
   local out=$1 n=$2 rate=$3
   shift 3
@@ -156,6 +168,7 @@ pictures() {  # out count rate source...
       -frames:v "$n" -pix_fmt yuv420p -f rawvideo "$out"
   else
     local g=${1//@S/$S}
+    g=${g//@F/$footage}
     ffmpeg -f lavfi -i "${g//@R/$rate}" -frames:v "$n" -pix_fmt yuv420p -f rawvideo "$out"
   fi
   [ "$(stat -c %s "$out")" -ge $((W * H * 3 / 2)) ] || { echo "no pictures from $*" >&2; exit 1; }
@@ -194,12 +207,12 @@ footage_held=("Megamind_bugy.avi" "tree.avi")
 # A clip is made of segments in clip.yuv (frames at 30 a second) with the pictures that went
 # into each listed in sources.
 seg=0
-film() {  # name-or-"footage FILE", pictures: telecined, a start phase drawn
+film() {  # name-or-"footage FILE [LATEST-START]", pictures: telecined, a start phase drawn
   local n=$2 skip tail
   seg=$((seg + 1))
   if [[ $1 == footage* ]]; then
-    # shellcheck disable=SC2086
-    pictures "s$seg.yuv" "$n" 24 $1 "$(between 0 40)"
+    local from=($1)
+    pictures "s$seg.yuv" "$n" 24 footage "${from[1]}" "$(between 0 "${from[2]:-40}")"
   else
     pictures "s$seg.yuv" "$n" 24 "${material[$1]}"
   fi
@@ -313,6 +326,7 @@ clip() {  # name, then segments separated by ";"
     [ $variant = mpeg2 ] && in=lossy.y4m lossy=(--lossy lossy.y4m)
     # The clip as it stands: what the score makes of it tells whether the score holds.
     run unchanged cp "$in" out.y4m
+    [ $truth_only = 1 ] && continue
     run velbrin-cli "$cli" -q -i "$in" --phases auto --field-order auto --rate 24 \
       --report "r-$variant.json" -o out.y4m
     run fieldmatch+decimate ffmpeg -i "$in" -vf fieldmatch=order=auto,decimate -f yuv4mpegpipe out.y4m
