@@ -3,9 +3,10 @@
 # filter (pattern 23) on film at 24 pictures a second, 30p and 60i video (60p through
 # ffmpeg's tinterlace) put in between, frames taken out after the pulldown, each clip as made
 # and through DVD-style interlaced MPEG-2 (720x480, mpeg2video, +ilme+ildct). The material:
-# real footage (the sample videos of Debian's opencv-doc), ffmpeg's test sources, animation
-# drawn on twos and threes, stills, fades and dissolves, fine vertical motion, small objects
-# over flat backgrounds; lengths and start phases drawn from a seed, both field orders.
+# real footage (the sample videos of a Debian package), ffmpeg's test sources and patterns
+# that geq draws, animation drawn on twos and threes, stills held for seconds, fades and
+# dissolves, fine vertical motion, small objects creeping over flat backgrounds, 30p and 60i
+# stretches cut into film; lengths and start phases drawn from a seed, both field orders.
 #
 # The score (foreign_clips score) knows every field of a clip by its bytes among the pictures
 # that went in, and counts per output: film pictures recovered, lost, written twice; output
@@ -16,9 +17,15 @@
 # leaves unsaid, whether its summary's numbers are the output's, and the keys and drop marks it
 # asks of an editor user (each finding in RESULTS.claims.txt beside RESULTS.tsv).
 #
-# The set is drawn twice: TUNING (seed 1) is what the cadence finding may be looked at and
-# mended on; HELD-OUT (seed 2, and sources that the tuning part does not use) is run only to
-# judge, never to tune.
+# The set is drawn twice, each from material of its own:
+#   TUNING (seed 1, footage of opencv-doc) is what the cadence finding may be looked at and
+#     mended on: film footage, cuts, holds, pans and scrolls, objects, fades; 30p of small
+#     shapes creeping under a row, one row and two rows a picture (video30-creep); 60i of
+#     smooth slow pictures, a drifting soft pattern, a slow fade, a slow zoom (video60i-soft);
+#     30p and 60i stretches cut into film (inserts); pictures held for seconds, telecined and
+#     as 30p, between film (stills).
+#   HELD-OUT (seed 2, sources that the tuning part does not use) is run only to judge, never
+#     to tune.
 #
 # Usage: bench/foreign_clips.sh [--set tuning|held-out|smoke] [--only CLIP] [--keep DIR]
 #                               [--work DIR] [--check-truth] [--truth-only]
@@ -198,6 +205,18 @@ declare -A material=(
   [rgbscroll]="rgbtestsrc=size=$((W * 2))x$H:rate=@R,crop=$W:$H:n*5:0"
   [finedetail]="testsrc=size=${W}x$((H * 2)):rate=@R,scale=$W:$((H * 2)),crop=$W:$H:n/2:n"
   [ball2]="color=c=0xa0a0a0:size=@S:rate=@R,drawtext=text=+:fontsize=24:fontcolor=black:x=300-3*n:y=50+n"
+  # Tuning, the kinds that the held-out part found wanting, in other material. Small shapes
+  # creep over flat grounds: under a row a picture, one row, two rows, a few samples across
+  # (overlay works in 4:4:4 there, as 4:2:0 would move them by even rows only).
+  [creep]="color=c=0x405060:size=@S:rate=@R[g];color=c=0xe0e0d0:size=20x14:rate=@R[o];[g][o]overlay=x=80+3*n:y=150+n/2:eval=frame:format=yuv444[out0]"
+  [crawl]="color=c=0x283828:size=@S:rate=@R[g];testsrc2=size=32x24:rate=@R[o];[g][o]overlay=x=560-2*n:y=60+n:eval=frame:format=yuv444[out0]"
+  [drift2]="color=c=0x604830:size=@S:rate=@R[g];mandelbrot=size=40x30:rate=@R[o];[g][o]overlay=x=120+4*n:y=40+2*n:eval=frame:format=yuv444[out0]"
+  # Smooth pictures that change slowly: a soft pattern drifting, a slow fade of a still.
+  [softdrift]="nullsrc=size=@S:rate=@R,geq=lum='128+70*sin((X+0.6*N)/37)*cos((Y-0.4*N)/53)':cb='128+30*sin((X+Y+N)/90)':cr=128"
+  [slowfade]="mandelbrot=size=@S:rate=@R,trim=end_frame=1,loop=loop=-1:size=1,setpts=N/@R/TB,gblur=sigma=2,fade=out:20:300"
+  # Stills: one picture held.
+  [still-bars]="testsrc2=size=@S:rate=@R,trim=start_frame=300:end_frame=301,loop=loop=-1:size=1,setpts=N/@R/TB"
+  [still-vtest]="movie=@F/vtest.avi,trim=start_frame=400:end_frame=401,scale=size=@S,setsar=1,loop=loop=-1:size=1,setpts=N/@R/TB"
 )
 footage_tuning=("Megamind.avi" "vtest.avi")
 footage_held=("Megamind_bugy.avi" "tree.avi")
@@ -270,6 +289,14 @@ clips_tuning() {
   clip video60i interlaced spin "$(between 100 200)" \; interlaced object "$(between 60 120)"
   clip mixed film "footage Megamind.avi" "$(between 60 120)" \; video object "$(between 40 90)" \
     \; film bars "$(between 40 90)" \; interlaced ball "$(between 40 90)" \; film zoom "$(between 40 90)" \; edits 2
+  clip video30-creep video creep "$(between 60 120)" \; video crawl "$(between 60 120)" \; video drift2 "$(between 60 120)"
+  clip video60i-soft interlaced softdrift "$(between 60 120)" \; interlaced slowfade "$(between 60 120)" \
+    \; interlaced zoom "$(between 60 120)"
+  clip inserts film "footage vtest.avi" "$(between 60 120)" \; video crawl "$(between 20 60)" \; film life "$(between 30 80)" \
+    \; interlaced softdrift "$(between 20 60)" \; film twos "$(between 30 80)" \; video creep "$(between 20 60)" \
+    \; film zoom "$(between 30 80)" \; edits 2
+  clip stills film bars "$(between 20 60)" \; film still-bars "$(between 48 120)" \; film "footage Megamind.avi" "$(between 40 90)" \
+    \; video still-vtest "$(between 60 150)" \; film cellauto "$(between 20 60)" \; edits 1
 }
 clips_held_out() {
   clip bugy film "footage Megamind_bugy.avi" "$(between 150 240)"
