@@ -17,20 +17,24 @@
 # leaves unsaid, whether its summary's numbers are the output's, and the keys and drop marks it
 # asks of an editor user (each finding in RESULTS.claims.txt beside RESULTS.tsv).
 #
-# The set is drawn twice, each from material of its own:
+# The set is drawn three times, each from material of its own:
 #   TUNING (seed 1, footage of opencv-doc) is what the cadence finding may be looked at and
 #     mended on: film footage, cuts, holds, pans and scrolls, objects, fades; 30p of small
 #     shapes creeping under a row, one row and two rows a picture (video30-creep); 60i of
 #     smooth slow pictures, a drifting soft pattern, a slow fade, a slow zoom (video60i-soft);
 #     30p and 60i stretches cut into film (inserts); pictures held for seconds, telecined and
 #     as 30p, between film (stills).
-#   HELD-OUT (seed 2, sources that the tuning part does not use) is run only to judge, never
-#     to tune.
+#   HELD-OUT (seed 2, sources that the tuning part does not use) is run only to judge.
+#   FINAL (seed 4, footage of python3-imageio, sources that neither part above uses: geq
+#     patterns, colorspectrum, colorchart, yuvtestsrc, haldclutsrc, smptehdbars, animated by
+#     rotate, zoompan, scroll and hue, fresh shapes and speeds) holds the kinds of both; it is
+#     run once, at the end of a piece of work, and never tuned on. Its clips may be checked
+#     with --truth-only, which runs no remover.
 #
-# Usage: bench/foreign_clips.sh [--set tuning|held-out|smoke] [--only CLIP] [--keep DIR]
+# Usage: bench/foreign_clips.sh [--set tuning|held-out|final|smoke] [--only CLIP] [--keep DIR]
 #                               [--work DIR] [--check-truth] [--truth-only]
 #                               FOREIGN-CLIPS VELBRIN-CLI [RESULTS.tsv]
-#   --set          which part (tuning by default; smoke: one short clip at 320x240)
+#   --set          which part (tuning by default; smoke: one short clip at 320x240, seed 3)
 #   --only         just the clip of that name
 #   --keep         leave each clip's files in DIR/NAME
 #   --work         make the clips in a fresh folder under DIR (${TMPDIR:-/tmp} by default;
@@ -141,6 +145,10 @@ case $set_name in
   tuning) RANDOM=1 ;;
   held-out) RANDOM=2 ;;
   smoke) RANDOM=3 W=320 H=240 footage="" ;;
+  final)
+    RANDOM=4
+    footage=/usr/lib/python3/dist-packages/imageio/resources/images footage_package=python3-imageio
+    ;;
   *) echo "no set $set_name" >&2; exit 2 ;;
 esac
 S=${W}x$H
@@ -217,9 +225,32 @@ declare -A material=(
   # Stills: one picture held.
   [still-bars]="testsrc2=size=@S:rate=@R,trim=start_frame=300:end_frame=301,loop=loop=-1:size=1,setpts=N/@R/TB"
   [still-vtest]="movie=@F/vtest.avi,trim=start_frame=400:end_frame=401,scale=size=@S,setsar=1,loop=loop=-1:size=1,setpts=N/@R/TB"
+  # Final: material that neither part above uses. Patterns that geq draws from the picture's
+  # number or time; test sources animated by rotate, zoompan, scroll and hue; fresh shapes
+  # and speeds (a third of a row a picture, one and a half rows, three rows up, across only).
+  [rings]="nullsrc=size=@S:rate=@R,geq=lum='128+90*sin(hypot(X-W/2,Y-H/2)/9-N/5)':cb=128:cr='128+40*sin(N/30)'"
+  [plasma]="nullsrc=size=@S:rate=@R,geq=lum='128+50*sin(X/23+T*2)+40*sin((X+Y)/31-T*3)':cb='128+40*sin(Y/40+T)':cr='128+40*cos(X/50-T*1.5)'"
+  [checker]="nullsrc=size=@S:rate=@R,geq=lum='if(mod(floor((X+3*N)/40)+floor((Y+N)/40),2),210,50)':cb='128+50*sin(N/25)':cr=128"
+  [wobble]="nullsrc=size=@S:rate=@R,geq=lum='128+60*sin(X/70+N/90)*sin(Y/60+N/120)':cb='128+25*cos((X-Y)/110+N/150)':cr='128+25*sin(Y/95)'"
+  [blobthrees]="nullsrc=size=@S:rate=8,geq=lum='128+100*sin(hypot(X-W/2-200*sin(T),Y-H/2-120*cos(1.3*T))/25)':cb=140:cr=110,fps=@R"
+  [spectrum]="colorspectrum=size=@S:rate=@R:type=all,rotate=a=0.01*n:fillcolor=0x202020"
+  [charttwos]="colorchart=rate=12,scale=size=@S,setsar=1,rotate=a=0.06*n:fillcolor=0x101010,fps=@R"
+  [chartzoom]="colorchart=rate=@R,scale=size=@S,setsar=1,zoompan=z='1+0.004*on':d=1:s=@S:fps=@R:x='iw/2-iw/zoom/2':y='ih/2-ih/zoom/2'"
+  [haldscroll]="haldclutsrc=level=8:rate=@R,scale=size=@S:flags=neighbor,setsar=1,scroll=vertical=$(awk "BEGIN { printf \"%.8f\", 1 / $H }")"
+  [yuvhue]="yuvtestsrc=size=@S:rate=@R,hue=H=2*PI*t/8"
+  [hdfade]="smptehdbars=size=@S:rate=@R,drawgrid=w=60:h=48:t=1:c=0x808080,fade=in:0:40,fade=out:80:40"
+  [xwipe]="yuvtestsrc=size=@S:rate=@R[a];haldclutsrc=level=8:rate=@R,scale=size=@S,setsar=1[b];[a][b]xfade=transition=circleopen:duration=2:offset=1[out0]"
+  [disc]="color=c=0x5a3a2a:size=@S:rate=@R[g];nullsrc=size=24x24:rate=@R,format=yuva444p,geq=lum=230:cb=100:cr=160:a='if(lt(hypot(X-11.5,Y-11.5),11),255,0)'[o];[g][o]overlay=x=600-n:y=90+n/3:eval=frame:format=yuv444[out0]"
+  [glyph]="color=c=0x1e3c1e:size=@S:rate=@R,drawtext=text=*:fontsize=30:fontcolor=0xf0e070:x=40+n:y=30+n"
+  [dash]="color=c=0x30303c:size=@S:rate=@R[g];color=c=0xc8c8c8:size=10x4:rate=@R[o];[g][o]overlay=x=100+4*n:y=440-3*n:eval=frame:format=yuv444[out0]"
+  [sidebar]="color=c=0x4a4a4a:size=@S:rate=@R[g];color=c=0x101010:size=6x60:rate=@R[o];[g][o]overlay=x=60+2*n:y=210:eval=frame:format=yuv444[out0]"
+  [dot]="color=c=0x203040:size=@S:rate=@R[g];color=c=0xffd0a0:size=8x8:rate=@R[o];[g][o]overlay=x=360+200*sin(n/9):y=20+1.5*n:eval=frame:format=yuv444[out0]"
+  [still-cockatoo]="movie=@F/cockatoo.mp4,trim=start_frame=250:end_frame=251,scale=size=@S,setsar=1,loop=loop=-1:size=1,setpts=N/@R/TB"
+  [still-spectrum]="colorspectrum=size=@S:rate=@R:type=black"
 )
 footage_tuning=("Megamind.avi" "vtest.avi")
 footage_held=("Megamind_bugy.avi" "tree.avi")
+footage_final=("cockatoo.mp4" "realshort.mp4")
 
 # ---- clips ----------------------------------------------------------------------------------
 
@@ -309,6 +340,24 @@ clips_held_out() {
   clip video60i-h interlaced gradients "$(between 100 200)"
   clip mixed-h video ball2 "$(between 30 60)" \; film "footage Megamind_bugy.avi" "$(between 60 120)" \
     \; interlaced sierpinski "$(between 30 60)" \; film finedetail "$(between 40 90)" \; video rgbscroll "$(between 30 60)" \; edits 3
+}
+clips_final() {
+  clip cockatoo film "footage cockatoo.mp4" "$(between 150 230)"
+  clip cuts-f film plasma "$(between 20 60)" \; film spectrum "$(between 20 60)" \; film "footage realshort.mp4 4" "$(between 20 30)" \
+    \; film rings "$(between 20 60)" \; film chartzoom "$(between 7 30)" \; edits 3
+  clip holds-f film charttwos "$(between 40 90)" \; film blobthrees "$(between 40 90)"
+  clip finescroll-f film haldscroll "$(between 100 180)"
+  clip objects-f film disc "$(between 60 120)" \; film glyph "$(between 60 120)" \; film dash "$(between 40 90)"
+  clip fades-f film hdfade "$(between 90 120)" \; film xwipe "$(between 60 100)"
+  clip stills-f film checker "$(between 30 70)" \; film still-cockatoo "$(between 48 120)" \; film rings "$(between 30 70)" \
+    \; video still-spectrum "$(between 45 150)" \; film plasma "$(between 30 70)" \; edits 1
+  clip video30-slow-f video disc "$(between 50 100)" \; video glyph "$(between 50 100)" \; video dot "$(between 50 100)" \
+    \; video sidebar "$(between 50 100)"
+  clip video30-busy-f video plasma "$(between 150 250)"
+  clip video60i-f interlaced rings "$(between 60 120)" \; interlaced spectrum "$(between 60 120)"
+  clip video60i-slow-f interlaced wobble "$(between 60 120)" \; interlaced yuvhue "$(between 60 120)"
+  clip mixed-f film "footage cockatoo.mp4" "$(between 60 120)" \; video dash "$(between 30 70)" \; film checker "$(between 40 90)" \
+    \; interlaced wobble "$(between 30 70)" \; film charttwos "$(between 40 90)" \; video glyph "$(between 30 70)" \; edits 2
 }
 clips_smoke() {
   clip smoke-mixed film bars 40 \; video object 25 \; film finepan 40 \; edits 1
