@@ -327,7 +327,7 @@ clips_tuning() {
     \; interlaced softdrift "$(between 20 60)" \; film twos "$(between 30 80)" \; video creep "$(between 20 60)" \
     \; film zoom "$(between 30 80)" \; edits 2
   clip stills film bars "$(between 20 60)" \; film still-bars "$(between 48 120)" \; film "footage Megamind.avi" "$(between 40 90)" \
-    \; video still-vtest "$(between 60 150)" \; film cellauto "$(between 20 60)" \; edits 1
+    \; video still-vtest "$(between 60 150)" \; film life "$(between 20 60)" \; edits 1
 }
 clips_held_out() {
   clip bugy film "footage Megamind_bugy.avi" "$(between 150 240)"
