@@ -29,9 +29,13 @@ bool Moving(const FrameMeasures& m, const SearchSettings& s) {
   return MotionOf(m, s.stillChange).moving;
 }
 
-// A field repeated: one field all but unchanged while the other moves.
+// A field repeated: one field all but unchanged while the other moves. Where the frame is quiet
+// (its mean change below noise) an encoding leaves a repeated field unmoved, sample for sample:
+// both fields with samples moved beyond noise is motion in both, however unequal.
 bool Repeats(const FrameMeasures& m, const SearchSettings& s) {
   const FieldMotion motion = MotionOf(m, s.stillChange);
+  const bool quiet = std::max(m.evenChange, m.oddChange) <= s.stillChange;
+  if (quiet && std::min(m.evenMoved, m.oddMoved) > kMovedFloor) return false;
   return motion.moving && (motion.exact || motion.Least() < s.repeatRatio * motion.Most());
 }
 
@@ -51,32 +55,64 @@ bool BothMove(const FrameMeasures& m, const SearchSettings& s) {
          std::min(m.evenChange, m.oddChange) >= s.videoChange;
 }
 
-// Which frames show a repeated field as pulldown leaves one: at most two in any five frames.
+// Which frames show a repeated field as pulldown leaves one: never three frames running.
 // Motion that stirs the two fields unequally (a thin line that lands on even rows in one picture
-// and odd rows in the next) makes one field look still beside the other in frame after frame,
-// which is no cadence. An edit can bring three of pulldown's repeats into five frames, but then
-// through an encoding that keeps them exact, or with the cadence around to tell. A repeat byte for
-// byte is pulldown's own, wherever it stands.
+// and odd rows in the next) makes one field look still beside the other in frame after frame;
+// pulldown repeats a field at most twice in five frames, and a change of picture between the
+// fields of a frame (animation that holds its pictures) looks like a repeat in two frames
+// running, but not three. A repeat byte for byte is pulldown's own, wherever it stands.
 std::vector<bool> PulldownRepeats(std::span<const FrameMeasures> measures,
                                   const SearchSettings& s) {
   const size_t n = measures.size();
   std::vector<bool> repeats(n);
   for (size_t f = 0; f < n; ++f) repeats[f] = Repeats(measures[f], s);
   std::vector<bool> pulldown = repeats;
-  const size_t window = cadence::kCadenceLength;
-  for (size_t first = 0; first + window <= n; ++first) {
-    const auto begin = repeats.begin() + static_cast<std::ptrdiff_t>(first);
-    if (std::count(begin, begin + static_cast<std::ptrdiff_t>(window), true) <= 2) continue;
-    for (size_t f = first; f < first + window; ++f)
-      if (!MotionOf(measures[f], s.stillChange).exact) pulldown[f] = false;
+  for (size_t f = 0; f + 2 < n; ++f) {
+    if (!repeats[f] || !repeats[f + 1] || !repeats[f + 2]) continue;
+    for (size_t i = f; i < f + 3; ++i)
+      if (!MotionOf(measures[i], s.stillChange).exact) pulldown[i] = false;
   }
   return pulldown;
 }
 
+// Video whose pictures hold (footage shot at 10 or 15 pictures a second, carried at 30): frames
+// where samples of both fields moved alike, each between frames where none moved. Telecined film
+// changes its picture between the two fields of a frame two times in five, and, held on twos or
+// threes, at least once in ten frames; where it changes between frames, it does so in two frames
+// running. Video changes only between frames. An encoding stirs the frames that hold, most where
+// it starts a new group of pictures, but moves no sample as far as a change does.
+bool ChangesOnlyBetweenFrames(std::span<const FrameMeasures> measures, size_t f,
+                              const SearchSettings& s) {
+  const size_t first = std::max<size_t>(f >= s.holdReach ? f - s.holdReach : 0, 1);
+  const size_t end = std::min(measures.size(), f + s.holdReach + 1);
+  int32_t changes = 0;
+  int32_t holds = 0;
+  bool changedBefore = false;
+  for (size_t i = first; i < end; ++i) {
+    const FrameMeasures& m = measures[i];
+    if (std::max(m.evenMoved, m.oddMoved) <= kMovedFloor) {
+      ++holds;
+      changedBefore = false;
+      continue;
+    }
+    // A change between the fields of a frame leaves one field's samples where they were, or,
+    // through an encoding, its mean change well below the other's.
+    const bool alike =
+        std::min(m.evenMoved, m.oddMoved) > kMovedFloor &&
+        std::min(m.evenChange, m.oddChange) >= s.repeatRatio * std::max(m.evenChange, m.oddChange);
+    if (changedBefore || !alike) return false;
+    ++changes;
+    changedBefore = true;
+  }
+  return changes >= 2 && holds >= 1;
+}
+
 // Still where the frame does not move from the one before; video where it and the frames
-// around it move in both fields with no repeat, which five frames of film never do.
+// around it move in both fields with no repeat, which five frames of film never do, or where
+// the pictures around it change only between frames.
 FrameKind KindOf(std::span<const FrameMeasures> measures, const std::vector<bool>& repeats,
                  size_t f, const SearchSettings& s) {
+  if (f > 0 && ChangesOnlyBetweenFrames(measures, f, s)) return FrameKind::kVideo;
   if (f == 0 || !Moving(measures[f], s)) return FrameKind::kStill;
   const size_t first = f >= 2 ? f - 2 : 1;
   const size_t end = std::min(measures.size(), f + 3);

@@ -37,6 +37,9 @@ struct SearchSettings {
   // stretch of this many frames or more is taken for video. Stretches without cadence of
   // namedRun frames or more are named in the report.
   int32_t videoRun = 10;
+  // Video whose pictures hold is told over the frames this far either side: ten frames hold a
+  // change between the fields of a frame in any film, on ones, twos or threes.
+  size_t holdReach = 5;
   int32_t namedRun = 5;
   double closeMargin = 0.5;  // frames whose runner-up is nearer than this are close calls
   // A break moves by a frame, within closeMargin of the search's cost, where that frame's

@@ -186,29 +186,44 @@ TEST(PhaseSearchTest, OnlyAWeaveThatCombsMakesAStretchVideo) {
 // so one field changes less than the other in every frame, by turns (the look of a repeat, but
 // in every frame, where pulldown leaves two in five); 60i of a smooth picture moves no sample
 // far, yet its weave with the frame before spans three fields and combs plainly more than the
-// frame as it stands. Both are passed through, no frame woven.
+// frame as it stands; street footage at 10 pictures a second through MPEG-2 holds each picture
+// for three frames and changes it between frames, its weave combing no more than slow film's.
+// All are passed through, no frame woven.
 TEST(PhaseSearchTest, VideoThatLooksLikeFilmIsPassedThrough) {
-  struct Case {
+  const FrameMeasures thinEven{.combAsIs = 0.001,
+                               .combWoven = {0.021, 0.021},
+                               .evenChange = 0.027,
+                               .oddChange = 0.040,
+                               .evenMoved = 0.00021,
+                               .oddMoved = 0.00031};
+  FrameMeasures thinOdd = thinEven;
+  std::swap(thinOdd.evenChange, thinOdd.oddChange);
+  std::swap(thinOdd.evenMoved, thinOdd.oddMoved);
+  const FrameMeasures smooth{
+      .combAsIs = 0.57, .combWoven = {1.93, 0.58}, .evenChange = 1.38, .oddChange = 1.35};
+  const FrameMeasures change{.combAsIs = 1.22,
+                             .combWoven = {1.96, 1.95},
+                             .evenChange = 1.44,
+                             .oddChange = 1.43,
+                             .evenMoved = 0.0176,
+                             .oddMoved = 0.0173};
+  const FrameMeasures hold{
+      .combAsIs = 1.24, .combWoven = {1.24, 1.24}, .evenChange = 0.11, .oddChange = 0.11};
+  FrameMeasures groupStart = hold;  // an encoder's new group of pictures stirs a held one
+  groupStart.evenChange = groupStart.oddChange = 0.61;
+  groupStart.evenMoved = groupStart.oddMoved = 0.00006;
+  const struct {
     const char* name;
-    FrameMeasures odd;  // every other frame; the frames between have their fields' roles swapped
+    std::vector<FrameMeasures> pattern;
+  } cases[] = {
+      {"thin shape, 30p", {thinEven, thinOdd}},
+      {"smooth picture, 60i", {smooth}},
+      {"footage held for three frames, 30p", {change, hold, hold, change, groupStart, hold}},
   };
-  const Case cases[] = {
-      {"thin shape, 30p",
-       {.combAsIs = 0.001,
-        .combWoven = {0.021, 0.021},
-        .evenChange = 0.027,
-        .oddChange = 0.040,
-        .evenMoved = 0.00021,
-        .oddMoved = 0.00031}},
-      {"smooth picture, 60i",
-       {.combAsIs = 0.57, .combWoven = {1.93, 0.58}, .evenChange = 1.38, .oddChange = 1.35}},
-  };
-  for (const Case& c : cases) {
-    std::vector<FrameMeasures> measures(60, c.odd);
-    for (size_t f = 0; f < measures.size(); f += 2) {
-      std::swap(measures[f].evenChange, measures[f].oddChange);
-      std::swap(measures[f].evenMoved, measures[f].oddMoved);
-    }
+  for (const auto& c : cases) {
+    std::vector<FrameMeasures> measures;
+    while (measures.size() < 60)
+      measures.insert(measures.end(), c.pattern.begin(), c.pattern.end());
     const PhaseChoice choice = ChoosePhases(measures);
     std::string woven;
     for (size_t f = 1; f < choice.phases.size(); ++f)
@@ -217,6 +232,48 @@ TEST(PhaseSearchTest, VideoThatLooksLikeFilmIsPassedThrough) {
     ASSERT_EQ(choice.runsWithoutCadence.size(), 1u) << c.name;
     EXPECT_EQ(choice.runsWithoutCadence[0].kind, FrameKind::kVideo) << c.name;
   }
+}
+
+// Animation held on threes, telecined and through MPEG-2 (measured on a 720x480 clip ffmpeg
+// made): it holds its pictures as video shot at a low rate does, but changes some of them
+// between the two fields of a frame, which video never does. It stays film.
+TEST(PhaseSearchTest, FilmThatHoldsItsPicturesIsNotVideo) {
+  // combAsIs, combWoven, evenChange, oddChange, evenMoved, oddMoved
+  const std::vector<FrameMeasures> threes = {
+      {0.646, {0.872, 0.712}, 1.600, 0.438, 0.03538, 0.00035},
+      {0.636, {0.649, 0.650}, 0.085, 0.086, 0.00000, 0.00000},
+      {0.634, {0.637, 0.638}, 0.025, 0.027, 0.00000, 0.00000},
+      {0.780, {0.814, 0.656}, 0.231, 1.759, 0.00001, 0.03698},
+      {0.621, {0.824, 0.667}, 1.748, 0.255, 0.03755, 0.00002},
+      {0.618, {0.624, 0.624}, 0.044, 0.044, 0.00000, 0.00000},
+      {0.618, {0.619, 0.619}, 0.007, 0.007, 0.00000, 0.00000},
+      {0.623, {0.992, 0.970}, 1.871, 1.872, 0.03950, 0.03956},
+      {0.622, {0.623, 0.623}, 0.022, 0.023, 0.00000, 0.00000},
+      {0.621, {0.622, 0.622}, 0.010, 0.009, 0.00000, 0.00000},
+      {0.621, {0.621, 0.621}, 0.004, 0.004, 0.00000, 0.00000},
+      {0.667, {1.012, 1.011}, 2.127, 2.153, 0.04353, 0.04405},
+      {0.657, {0.677, 0.676}, 0.311, 0.314, 0.00019, 0.00024},
+      {0.653, {0.660, 0.660}, 0.074, 0.074, 0.00000, 0.00000},
+      {0.857, {0.889, 0.676}, 0.286, 1.809, 0.00003, 0.03964},
+      {0.637, {0.901, 0.693}, 1.807, 0.309, 0.03984, 0.00005},
+      {0.633, {0.640, 0.640}, 0.056, 0.055, 0.00001, 0.00000},
+      {0.632, {0.634, 0.634}, 0.012, 0.013, 0.00000, 0.00000},
+      {0.873, {0.906, 0.664}, 0.266, 1.886, 0.00001, 0.04083},
+      {0.637, {0.923, 0.688}, 1.893, 0.301, 0.04109, 0.00005},
+      {0.636, {0.640, 0.641}, 0.055, 0.054, 0.00000, 0.00000},
+      {0.636, {0.636, 0.637}, 0.017, 0.017, 0.00000, 0.00000},
+      {0.637, {0.963, 0.977}, 1.968, 1.956, 0.04079, 0.04139},
+      {0.675, {0.793, 0.792}, 0.673, 0.673, 0.00090, 0.00093},
+      {0.663, {0.688, 0.689}, 0.317, 0.317, 0.00022, 0.00025},
+      {0.658, {0.667, 0.669}, 0.082, 0.083, 0.00001, 0.00000},
+      {0.681, {0.995, 1.004}, 2.088, 2.064, 0.04394, 0.04290},
+      {0.680, {0.684, 0.684}, 0.058, 0.057, 0.00001, 0.00000},
+      {0.679, {0.680, 0.680}, 0.016, 0.016, 0.00000, 0.00000},
+      {0.888, {0.920, 0.711}, 0.282, 1.871, 0.00002, 0.04136},
+  };
+  std::vector<FrameMeasures> measures;
+  while (measures.size() < 90) measures.insert(measures.end(), threes.begin(), threes.end());
+  EXPECT_TRUE(ChoosePhases(measures).runsWithoutCadence.empty());
 }
 
 struct SceneCase {
