@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "cadence/cycle.h"
 #include "cadence/mod5.h"
 
 namespace analysis {
@@ -63,7 +64,12 @@ int32_t DropPlanner::Loss(int32_t a, int32_t b, int32_t c) const {
   const auto at = [](int32_t f) { return static_cast<size_t>(f); };
   if (b == kNone || facts_.combs[at(b)]) return 0;
   const auto kept = [&](int32_t f) { return f >= 0 && f < frames_ && f != a && f != b && f != c; };
-  const bool shown = (facts_.repeats[at(b)] && kept(b - 1)) ||
+  // Frame 0 woven, as the cycle has it, is woven with itself: its first field belongs to a
+  // picture whose other field lies before the clip, and the picture of its second field is
+  // the one the next frame shows, when the cycle runs on. Leaving it out loses nothing.
+  const bool openingMix = b == 0 && frames_ > 1 && cadence::IsWoven(phases_[0]) &&
+                          phases_[1] == cadence::NextPhase(phases_[0]) && kept(1);
+  const bool shown = openingMix || (facts_.repeats[at(b)] && kept(b - 1)) ||
                      (b + 1 < frames_ && facts_.repeats[at(b + 1)] && kept(b + 1)) ||
                      (b + 1 == frames_ && goesOn_);
   return shown ? 0 : 1;

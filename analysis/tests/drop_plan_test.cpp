@@ -62,7 +62,12 @@ INSTANTIATE_TEST_SUITE_P(
         PlanCase{"AFlawIsNotMendedByFourMarks", "0123401234012340", "..c..r....r....r", {}, 0, 0},
         // Two pictures written twice in one window: one drop mends one of them, no mark the
         // other.
-        PlanCase{"OneDropMendsOneRepeat", "0123401234012340", ".r..r.....r....r", {}, 0, 1}),
+        PlanCase{"OneDropMendsOneRepeat", "0123401234012340", ".r..r.....r....r", {}, 0, 1},
+        // A clip that ends on phase 4 has no frame after it to show its picture again. Frame 0,
+        // woven with itself, mixes a picture from before the clip with the one frame 1 shows:
+        // the drops move back one frame in every window, down to it.
+        PlanCase{
+            "AClipEndingOnPhase4KeepsItsLastPicture", "0123401234", ".....r....", {0, 5}, 0, 0}),
     [](const ::testing::TestParamInfo<PlanCase>& param) { return std::string(param.param.name); });
 
 }  // namespace
