@@ -136,9 +136,26 @@ void CheckReport(const VelbrinReport& r, const std::vector<Picture>& all,
       for (int id : Common(truth[0][static_cast<size_t>(f)], truth[1][static_cast<size_t>(g)]))
         if (all[static_cast<size_t>(id)].kind != Kind::kField) wholeable.insert(id);
   }
-  std::vector<int> lost;
+  // What the save lost, each by the clip frames that hold it: whole pictures no output frame
+  // shows, and frames of interlaced video that no output field comes from (a moment pair of
+  // its own, as a frame of 30p is one picture).
+  std::vector<std::vector<int>> lost;
   for (int id : wholeable)
-    if (all[static_cast<size_t>(id)].shown == 0) lost.push_back(id);
+    if (all[static_cast<size_t>(id)].shown == 0) lost.push_back(framesOf[static_cast<size_t>(id)]);
+  std::set<int> fieldsShown;
+  for (const OutFrame& o : out)
+    for (size_t p = 0; p < 2; ++p)
+      for (int f : o.at[p])
+        for (int id : truth[p][static_cast<size_t>(f)]) fieldsShown.insert(id);
+  for (int f = 0; f < frames; ++f) {
+    bool interlaced = true, shown = false;
+    for (size_t p = 0; p < 2; ++p)
+      for (int id : truth[p][static_cast<size_t>(f)]) {
+        interlaced &= all[static_cast<size_t>(id)].kind == Kind::kField;
+        shown |= fieldsShown.count(id) > 0;
+      }
+    if (interlaced && !shown) lost.push_back({f});
+  }
   // Repeats: the showings of a picture beyond what it may have, the later ones, by the clip
   // frame that wrote them.
   std::vector<int> repeatedAt;
@@ -165,8 +182,7 @@ void CheckReport(const VelbrinReport& r, const std::vector<Picture>& all,
   int falseLoss = 0, falseTwice = 0, falseCombed = 0, missedLoss = 0, missedTwice = 0,
       missedCombed = 0;
   for (const ReportWindow& w : r.windows) {
-    if (w.losesPicture && std::none_of(lost.begin(), lost.end(), [&](int id) {
-          const auto& at = framesOf[static_cast<size_t>(id)];
+    if (w.losesPicture && std::none_of(lost.begin(), lost.end(), [&](const std::vector<int>& at) {
           return std::any_of(at.begin(), at.end(), [&](int f) { return reaches(w, f); });
         })) {
       ++falseLoss;
@@ -179,9 +195,9 @@ void CheckReport(const VelbrinReport& r, const std::vector<Picture>& all,
                    w.first);
     }
   }
-  for (int id : lost) {
+  for (const std::vector<int>& at : lost) {
     bool named = false;
-    for (int f : framesOf[static_cast<size_t>(id)]) {
+    for (int f : at) {
       const ReportRun* run = r.RunAt(f);
       named |= (run && run->kind == "video") || r.Names(r.combed, f) || r.Names(r.combed, f + 1) ||
                r.Names(r.toInspect, f) || r.Names(r.toInspect, f + 1) ||
@@ -190,8 +206,8 @@ void CheckReport(const VelbrinReport& r, const std::vector<Picture>& all,
     }
     if (!named) {
       ++missedLoss;
-      std::fprintf(stderr, "report: picture %d (clip frame %d) lost, named nowhere\n", id,
-                   framesOf[static_cast<size_t>(id)].front());
+      std::fprintf(stderr, "report: the picture of clip frame %d lost, named nowhere\n",
+                   at.front());
     }
   }
   for (int f : repeatedAt)
