@@ -150,6 +150,9 @@ std::vector<CombedFrame> FindCombed(std::span<const FrameMeasures> measures,
 // much detail) the combing measure cannot tell it from a whole one: the frames on both sides
 // of every break are listed to be looked at unless they comb already, and so is frame 0 where
 // it is woven: its weave has no frame before it, so it is whole only if the clip starts whole.
+// So are the woven frames just after a stretch of video, where the cycle may run on from the
+// video with no break: the first takes a field from a frame of video (of 60i, which combs as
+// it stands, the measures around it cannot tell a weave that combs either).
 std::vector<int32_t> BreakNeighbours(const PhaseChoice& choice, int32_t frameCount,
                                      const std::vector<CombedFrame>& combed) {
   // Inside a stretch of video the cycle breaks every third frame only to pass every frame
@@ -165,6 +168,11 @@ std::vector<int32_t> BreakNeighbours(const PhaseChoice& choice, int32_t frameCou
   if (!choice.phases.empty() && cadence::IsWoven(choice.phases[0])) frames.push_back(0);
   for (int32_t b : choice.breaks)
     if (!insideVideo(b)) frames.insert(frames.end(), {b - 1, b});
+  for (const FrameRun& run : choice.runsWithoutCadence)
+    if (run.kind == FrameKind::kVideo)
+      for (int32_t f = run.first + run.count;
+           f < frameCount && cadence::IsWoven(choice.phases[static_cast<size_t>(f)]); ++f)
+        frames.push_back(f);
   std::vector<int32_t> toInspect;
   for (int32_t f : frames) {
     const bool combs = std::any_of(combed.begin(), combed.end(),

@@ -255,6 +255,28 @@ TEST(ClipReportTest, AnimationOnTwosAndThreesWritesNothingTwice) {
     }
 }
 
+// Where film follows video the cycle may run on with no break: the woven frames just after the
+// video, the first of which takes a field of a frame of video, are named, and no frame past them.
+TEST(ClipReportTest, WovenFramesAfterVideoAreNamed) {
+  // Lines that creep down a row a picture: a weave of two pictures does not comb to measure.
+  Clip clip = testing::Video(0, 20, 96, 64, testing::Scene::kRowCreep);
+  testing::Append(clip, testing::Telecine(1000, 20, 0, true, 96, 64, testing::Scene::kRowCreep));
+  const std::vector<FrameMeasures> measures = testing::Measure(clip);
+  PhaseChoice choice;
+  choice.fieldOrderSwapped = true;
+  for (int32_t f = 0; f < 40; ++f) choice.phases.push_back(static_cast<uint8_t>(f % 5));
+  choice.runsWithoutCadence = {{0, 20, FrameKind::kVideo}};
+  const ClipReport report = MakeReport(measures, choice);
+  const auto named = [&](int32_t f) {
+    return std::count(report.toInspect.begin(), report.toInspect.end(), f) == 1 ||
+           std::any_of(report.combed.begin(), report.combed.end(),
+                       [&](const CombedFrame& c) { return c.frame == f; });
+  };
+  EXPECT_TRUE(named(20) && named(21)) << ReportText(report);
+  EXPECT_EQ(std::count(report.toInspect.begin(), report.toInspect.end(), 22), 0)
+      << ReportText(report);
+}
+
 // Video is passed through by breaking the cycle every third frame; only the breaks at its
 // ends, where film meets it, have frames to look at.
 TEST(ClipReportTest, BreaksInsideVideoListNothingToLookAt) {
