@@ -30,12 +30,15 @@ bool Moving(const FrameMeasures& m, const SearchSettings& s) {
 }
 
 // A field repeated: one field all but unchanged while the other moves. Where the frame is quiet
-// (its mean change below noise) an encoding leaves a repeated field unmoved, sample for sample:
-// both fields with samples moved beyond noise is motion in both, however unequal.
+// (its mean change below noise) an encoding leaves a repeated field all but unmoved, sample for
+// sample: both fields with samples moved beyond noise, and not far apart, is motion in both.
 bool Repeats(const FrameMeasures& m, const SearchSettings& s) {
   const FieldMotion motion = MotionOf(m, s.stillChange);
   const bool quiet = std::max(m.evenChange, m.oddChange) <= s.stillChange;
-  if (quiet && std::min(m.evenMoved, m.oddMoved) > kMovedFloor) return false;
+  const double leastMoved = std::min(m.evenMoved, m.oddMoved);
+  if (quiet && leastMoved > kMovedFloor &&
+      leastMoved >= s.quietRepeatRatio * std::max(m.evenMoved, m.oddMoved))
+    return false;
   return motion.moving && (motion.exact || motion.Least() < s.repeatRatio * motion.Most());
 }
 

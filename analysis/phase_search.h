@@ -28,6 +28,10 @@ struct SearchSettings {
   // phase 4): a frame the encoder coded afresh, or noise, leaves such a repeat with up to
   // three quarters of the change of a new field, and the cadence around it tells the rest.
   double cadenceRepeatRatio = 0.85;
+  // Where the frame is quiet, a field whose samples moved beyond noise in no smaller a part than
+  // this of the other's is no repeat: a thin line creeping a row a frame lands on each field by
+  // turns, while an encoding stirs a few samples of a repeated field, no more.
+  double quietRepeatRatio = 0.5;
   // Video moves both fields, frame after frame: samples of each beyond noise, where its weave
   // combs more than this times the frame as it stands or the mean change is below noise; or
   // a mean change of more than videoChange.

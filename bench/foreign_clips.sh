@@ -32,7 +32,7 @@
 #     with --truth-only, which runs no remover.
 #
 # Usage: bench/foreign_clips.sh [--set tuning|held-out|final|smoke] [--only CLIP] [--keep DIR]
-#                               [--work DIR] [--check-truth] [--truth-only]
+#                               [--work DIR] [--check-truth|--check] [--truth-only]
 #                               FOREIGN-CLIPS VELBRIN-CLI [RESULTS.tsv]
 #   --set          which part (tuning by default; smoke: one short clip at 320x240, seed 3)
 #   --only         just the clip of that name
@@ -41,6 +41,10 @@
 #                  a part needs some gigabytes), removed at the end
 #   --check-truth  exit 1 unless the score of each clip as it stands finds every field among
 #                  the pictures, no frame combed worse than itself and every video frame whole
+#   --check        that, and exit 1 unless on every clip velbrin-cli loses, writes twice and
+#                  makes worse no more pictures than fieldmatch+decimate, loses fewer over all
+#                  where fieldmatch+decimate loses any, and its report names every frame of its
+#                  output that combs
 #   --truth-only   score each clip as it stands and nothing else (VELBRIN-CLI is not run and
 #                  may be given as -)
 # Or: bench/foreign_clips.sh --table RESULTS.tsv   the table of a run's results again
@@ -114,10 +118,11 @@ if [ "${1:-}" = --table ]; then
   exit 0
 fi
 
-set_name=tuning only="" keep="" check=0 truth_only=0 work_root=${TMPDIR:-/tmp}
+set_name=tuning only="" keep="" check=0 compare=0 truth_only=0 work_root=${TMPDIR:-/tmp}
 while [[ ${1:-} == --* ]]; do
   case $1 in
     --check-truth) check=1 ;;
+    --check) check=1 compare=1 ;;
     --truth-only) truth_only=1 ;;
     --work) work_root=$2; shift ;;
     --set) set_name=$2; shift ;;
@@ -447,6 +452,29 @@ printf '%s\n' "${rows[@]}" > results.tsv
 [ -n "$results" ] && cp results.tsv "$results"
 [ -n "$results" ] && [ -s claims.txt ] && cp claims.txt "${results%.tsv}.claims.txt"
 table < results.tsv
+# velbrin-cli against fieldmatch+decimate, clip by clip and over all.
+if [ $compare = 1 ]; then
+  while IFS= read -r failure; do truth_failures+=("$failure"); done < <(awk -F'\t' '
+    function get(line, key,   n, i, t, kv) {
+      n = split(line, t, " ")
+      for (i = 1; i <= n; i++) { split(t[i], kv, "="); if (kv[1] == key) return kv[2] }
+      return 0
+    }
+    $6 == "velbrin-cli" { v[$2 " " $5] = $7 }
+    $6 == "fieldmatch+decimate" { f[$2 " " $5] = $7 }
+    END {
+      for (k in v) {
+        split("lost twice worse", keys, " ")
+        for (i = 1; i <= 3; i++)
+          if (get(v[k], keys[i]) + 0 > get(f[k], keys[i]) + 0)
+            printf "%s: velbrin-cli %s %d, fieldmatch+decimate %d\n", k, keys[i], get(v[k], keys[i]), get(f[k], keys[i])
+        if (get(v[k], "missed_combed") + 0 > 0)
+          printf "%s: %d frames of the output comb that the report names nowhere\n", k, get(v[k], "missed_combed")
+        lv += get(v[k], "lost"); lf += get(f[k], "lost")
+      }
+      if (lf > 0 && lv >= lf) printf "over all: velbrin-cli loses %d pictures, fieldmatch+decimate %d\n", lv, lf
+    }' results.tsv)
+fi
 if [ ${#truth_failures[@]} -gt 0 ]; then
   printf 'FAIL: %s\n' "${truth_failures[@]}"
   [ $check = 1 ] && exit 1
