@@ -255,6 +255,7 @@ ReportSummary SummaryOf(const ClipReport& report) {
   summary.written = report.frames;
   for (int32_t d : report.drops) summary.written -= d >= 0 ? 1 : 0;
   for (const CombedFrame& c : report.combed) summary.combing += dropped(c.frame) ? 0 : 1;
+  for (int32_t f : report.toInspect) summary.toInspect += dropped(f) ? 0 : 1;
   for (const DropWindow& w : report.troubledWindows) {
     summary.lost += w.losesPicture ? 1 : 0;
     summary.twice += w.repeatsKept;

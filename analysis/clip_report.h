@@ -40,6 +40,7 @@ struct ReportSummary {
   int32_t lost = 0;           // pictures no written frame shows
   int32_t twice = 0;          // frames that write a picture again
   int32_t combing = 0;        // written frames that comb
+  int32_t toInspect = 0;      // written frames to look at, which may comb too
   int32_t keys = 0;           // key presses in the editor
   int32_t marks = 0;          // drop marks
 };

@@ -70,8 +70,9 @@ std::string ReportJson(const ClipReport& r) {
   const ReportSummary& s = r.summary;
   j << "\",\n  \"summary\": {\"written\": " << s.written
     << ", \"wholePictures\": " << s.wholePictures << ", \"lost\": " << s.lost
-    << ", \"twice\": " << s.twice << ", \"combing\": " << s.combing << ", \"keys\": " << s.keys
-    << ", \"marks\": " << s.marks << "}\n}\n";
+    << ", \"twice\": " << s.twice << ", \"combing\": " << s.combing
+    << ", \"toInspect\": " << s.toInspect << ", \"keys\": " << s.keys << ", \"marks\": " << s.marks
+    << "}\n}\n";
   return j.str();
 }
 

@@ -28,7 +28,10 @@ std::string ReportText(const ClipReport& r) {
   const ReportSummary& s = r.summary;
   t << "24 fps save: " << s.written << " of " << r.frames << " frames, " << s.wholePictures
     << " whole pictures, " << s.lost << " lost, " << s.twice << " written twice, " << s.combing
-    << " combing; " << s.keys << (s.keys == 1 ? " key" : " keys") << " and " << s.marks
+    << " combing";
+  // Whole as far as the measures tell: a frame to look at may comb, and is then no whole picture.
+  if (s.toInspect > 0) t << " and " << s.toInspect << " to look at";
+  t << "; " << s.keys << (s.keys == 1 ? " key" : " keys") << " and " << s.marks
     << (s.marks == 1 ? " drop mark" : " drop marks") << " in the editor\n";
   if (!Telecined(r))
     t << "not telecined: no 3:2 cadence in any stretch, every frame is passed through as it "

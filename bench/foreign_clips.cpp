@@ -228,20 +228,27 @@ void CheckReport(const VelbrinReport& r, const std::vector<Picture>& all,
     }
   }
 
-  // The summary's numbers against the output's.
+  // The summary's numbers against the output's. The frames it says to look at are counted as
+  // whole but may comb: the output's combing may lie anywhere from its count to that many more.
   int summaryOff = 0;
-  const auto check = [&](const char* key, int truthValue) {
+  const auto said = [&](const char* key) {
     const auto it = r.summary.find(key);
-    const int said = it == r.summary.end() ? -1 : it->second;
-    if (said == truthValue) return;
+    return it == r.summary.end() ? (std::string(key) == "toInspect" ? 0 : -1) : it->second;
+  };
+  const int unsure = said("toInspect");
+  // Within `below` under the said value or `above` over it.
+  const auto check = [&](const char* key, int truthValue, int below = 0, int above = 0) {
+    const int value = said(key);
+    if (truthValue >= value - below && truthValue <= value + above) return;
     ++summaryOff;
-    std::fprintf(stderr, "report: summary %s %d, the output %d\n", key, said, truthValue);
+    std::fprintf(stderr, "report: summary %s %d%s, the output %d\n", key, value,
+                 unsure > 0 && below + above > 0 ? " (some to look at)" : "", truthValue);
   };
   check("written", static_cast<int>(out.size()));
-  check("wholePictures", whole);
+  check("wholePictures", whole, unsure, 0);
   check("lost", static_cast<int>(lost.size()));
   check("twice", static_cast<int>(repeatedAt.size()));
-  check("combing", combing);
+  check("combing", combing, 0, unsure);
   check("keys", r.keys);
   check("marks", static_cast<int>(r.dropMarks.size()));
   std::printf(
