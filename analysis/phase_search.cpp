@@ -53,8 +53,16 @@ bool BothMove(const FrameMeasures& m, const SearchSettings& s) {
   const bool samplesMoved = std::min(m.evenMoved, m.oddMoved) > kMovedFloor;
   const bool meanMoved = std::min(m.evenChange, m.oddChange) > s.stillChange;
   const bool belowNoise = std::max(m.evenChange, m.oddChange) <= s.stillChange;
-  const bool weaveCombs = std::max(m.combWoven[0], m.combWoven[1]) > s.videoCombing * m.combAsIs;
-  return (samplesMoved && belowNoise) || ((samplesMoved || meanMoved) && weaveCombs) ||
+  const double leastWoven = std::min(m.combWoven[0], m.combWoven[1]);
+  const double mostWoven = std::max(m.combWoven[0], m.combWoven[1]);
+  const bool weaveCombs = mostWoven > s.videoCombing * m.combAsIs;
+  // 60i: each frame and its weave with the last field before it pair fields next to each other
+  // in time and comb alike, while the other weave spans three fields. Film's frames shown as
+  // they stand are whole, and comb less than either weave, in three frames of five.
+  const bool fieldsApart =
+      leastWoven <= s.interlacedSpan * m.combAsIs && mostWoven > s.interlacedApart * m.combAsIs;
+  return (samplesMoved && belowNoise) ||
+         ((samplesMoved || meanMoved) && (weaveCombs || fieldsApart)) ||
          std::min(m.evenChange, m.oddChange) >= s.videoChange;
 }
 

@@ -37,6 +37,11 @@ struct SearchSettings {
   // a mean change of more than videoChange.
   double videoCombing = 2.5;
   double videoChange = 6.0;
+  // And 60i moves between its fields: the weave that pairs the last field before the frame with
+  // its first combs no more than this times the frame as it stands, the other weave more than
+  // interlacedApart times.
+  double interlacedSpan = 1.2;
+  double interlacedApart = 1.3;
   // Through a lossy encoding the repeats of busy film can look like video now and then: only a
   // stretch of this many frames or more is taken for video. Stretches without cadence of
   // namedRun frames or more are named in the report.

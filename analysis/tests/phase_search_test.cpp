@@ -186,9 +186,10 @@ TEST(PhaseSearchTest, OnlyAWeaveThatCombsMakesAStretchVideo) {
 // so one field changes less than the other in every frame, by turns (the look of a repeat, but
 // in every frame, where pulldown leaves two in five); 60i of a smooth picture moves no sample
 // far, yet its weave with the frame before spans three fields and combs plainly more than the
-// frame as it stands; street footage at 10 pictures a second through MPEG-2 holds each picture
-// for three frames and changes it between frames, its weave combing no more than slow film's.
-// All are passed through, no frame woven.
+// frame as it stands (a fade, a zoom: the weave of the two fields next to each other in time
+// combs about as the frame does); street footage at 10 pictures a second through MPEG-2 holds each
+// picture for three frames and changes it between frames, its weave combing no more than slow
+// film's. All are passed through, no frame woven.
 TEST(PhaseSearchTest, VideoThatLooksLikeFilmIsPassedThrough) {
   const FrameMeasures thinEven{.combAsIs = 0.001,
                                .combWoven = {0.021, 0.021},
@@ -218,6 +219,17 @@ TEST(PhaseSearchTest, VideoThatLooksLikeFilmIsPassedThrough) {
   } cases[] = {
       {"thin shape, 30p", {thinEven, thinOdd}},
       {"smooth picture, 60i", {smooth}},
+      // Their weave with the frame before combs less than three times the frame itself, as slow
+      // film's does, but the other weave no more than the frame.
+      {"fade, 60i",
+       {{.combAsIs = 0.474, .combWoven = {0.872, 0.139}, .evenChange = 0.542, .oddChange = 0.913}}},
+      {"zoom, 60i through MPEG-2",
+       {{.combAsIs = 0.938,
+         .combWoven = {2.149, 1.073},
+         .evenChange = 2.80,
+         .oddChange = 3.02,
+         .evenMoved = 0.0596,
+         .oddMoved = 0.0661}}},
       {"footage held for three frames, 30p", {change, hold, hold, change, groupStart, hold}},
   };
   for (const auto& c : cases) {
