@@ -73,7 +73,8 @@ done
 tool=$(realpath "$1")
 cli=$(realpath "$2")
 results=${3:+$(realpath -m "$3")}
-work=$(mktemp -d -p "$([ -d /dev/shm ] && echo /dev/shm || echo /tmp)")
+# On disk: the full set's clips come to some 5 GB, more than a shared machine's memory should hold.
+work=$(mktemp -d -p "${TMPDIR:-/tmp}")
 trap 'rm -rf "$work"' EXIT
 cd "$work"
 
