@@ -101,12 +101,13 @@ FrameFacts FactsOf(const Pictures& pictures, const PhaseChoice& choice,
     facts.repeats[f] =
         !facts.combs[f] && !facts.combs[f - 1] && pictures.RepeatsPrevious(static_cast<int32_t>(f));
   // A held picture is shown as long as it is held: its frames repeat it, but no more often
-  // than the film did. So are a still stretch's, and the pictures that animation drawn on twos
-  // or threes holds, where the cycle runs on.
+  // than the film did. So are a still stretch's, video's that holds its pictures (footage
+  // shot at 10 or 15 a second), which has no pulldown to repeat one, and the pictures that
+  // animation drawn on twos or threes holds, where the cycle runs on.
   facts.held.assign(n, false);
   for (const FrameRun& run : choice.runsWithoutCadence)
-    if (run.kind == FrameKind::kStill)
-      for (int32_t f = run.first; f < run.first + run.count; ++f)
+    for (int32_t f = run.first; f < run.first + run.count; ++f)
+      if (run.kind == FrameKind::kStill || facts.repeats[static_cast<size_t>(f)])
         facts.held[static_cast<size_t>(f)] = true;
   for (size_t f = 1; f < n; ++f)
     if (facts.repeats[f] && pictures.HoldsPrevious(static_cast<int32_t>(f))) facts.held[f] = true;

@@ -225,6 +225,24 @@ TEST(ClipReportTest, AHeldPictureIsNoRepeat) {
     EXPECT_FALSE(mark > 30 && mark < 50) << "mark " << mark << '\n' << ReportText(report);
 }
 
+// Video shot at 10 pictures a second and carried at 30 holds each picture for three frames: it
+// is passed through, and a 24 fps save that shows a picture in two of its frames shows it as
+// the video held it, no repeat to name or to mark.
+TEST(ClipReportTest, VideoThatHoldsItsPicturesWritesNothingTwice) {
+  Clip clip = testing::Telecine(0, 30, 0, true);
+  for (int32_t picture = 0; picture < 20; ++picture)
+    testing::Append(clip, testing::Still(500 + picture, 3));
+  testing::Append(clip, testing::Telecine(1000, 30, 1, true));
+  const std::vector<FrameMeasures> measures = testing::Measure(clip);
+  const ClipReport report = MakeReport(measures, ChoosePhases(measures));
+  ASSERT_FALSE(report.choice.runsWithoutCadence.empty()) << ReportText(report);
+  EXPECT_EQ(report.choice.runsWithoutCadence[0].kind, FrameKind::kVideo);
+  for (const DropWindow& w : report.troubledWindows)
+    EXPECT_FALSE(w.keepsRepeat && w.first >= 30 && w.first + 5 <= 90)
+        << "window " << w.first << '\n'
+        << ReportText(report);
+}
+
 // Animation drawn on twos and threes, with its cadence: where the cycle runs on, a picture the
 // next film frame holds is shown again as the film showed it, no repeat to name or to spend a
 // mark on; the save shows each picture no more often than the film held it.
