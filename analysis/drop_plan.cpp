@@ -64,11 +64,12 @@ int32_t DropPlanner::Loss(int32_t a, int32_t b, int32_t c) const {
   const auto at = [](int32_t f) { return static_cast<size_t>(f); };
   if (b == kNone || facts_.combs[at(b)]) return 0;
   const auto kept = [&](int32_t f) { return f >= 0 && f < frames_ && f != a && f != b && f != c; };
-  // Frame 0 woven, as the cycle has it, is woven with itself: its first field belongs to a
-  // picture whose other field lies before the clip, and the picture of its second field is
-  // the one the next frame shows, when the cycle runs on. Leaving it out loses nothing.
-  const bool openingMix = b == 0 && frames_ > 1 && cadence::IsWoven(phases_[0]) &&
-                          phases_[1] == cadence::NextPhase(phases_[0]) && kept(1);
+  // Frame 0 at phase 0 is woven with itself: by the cycle its first field belongs to a
+  // picture whose other field lies before the clip, and its second field to the picture that
+  // frame 1, woven with it at phase 1, shows whole. Leaving it out loses nothing. (At phase 1
+  // the cycle says the same, but a clip of video passed through may start there too, whose
+  // frame 0 is a picture of its own.)
+  const bool openingMix = b == 0 && frames_ > 1 && phases_[0] == 0 && phases_[1] == 1 && kept(1);
   const bool shown = openingMix || (facts_.repeats[at(b)] && kept(b - 1)) ||
                      (b + 1 < frames_ && facts_.repeats[at(b + 1)] && kept(b + 1)) ||
                      (b + 1 == frames_ && goesOn_);
