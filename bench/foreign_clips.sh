@@ -303,8 +303,10 @@ edits() {
     n=$(between 1 $((frames - 2)))
     list+="${list:++}eq(n\\,$n)"
   done
+  # Passed through as they come: at a constant rate ffmpeg would fill each gap with a copy of
+  # the frame before, and the edit would be a repeated frame, not a cut.
   ffmpeg -f rawvideo -pix_fmt yuv420p -s "$S" -r 30000/1001 -i clip.yuv -vf "select=not($list)" \
-    -f rawvideo edited.yuv
+    -fps_mode passthrough -f rawvideo edited.yuv
   mv edited.yuv clip.yuv
   plan+=("edits:$1")
 }
