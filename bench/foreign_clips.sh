@@ -196,12 +196,13 @@ pictures() {  # out count rate source...
 
 # The material, lavfi graphs with @S for the size and @R for the rate. Small objects move
 # over flat grounds; the pan moves one row a picture (each field of a picture is then the
-# other field of the next, shifted: no combing to see, only the repeated fields tell).
+# other field of the next, shifted: no combing to see, only the repeated fields tell). Sources
+# that draw at random are given a seed, so that a part makes the same clips run after run.
 declare -A material=(
   [bars]="testsrc2=size=@S:rate=@R"
   [zoom]="mandelbrot=size=@S:rate=@R"
   [life]="life=size=@S:rate=@R:mold=10:ratio=0.3:seed=5:life_color=#d0d0a0:death_color=#303030"
-  [cellauto]="cellauto=size=@S:rate=@R:rule=110:scroll=1"
+  [cellauto]="cellauto=size=@S:rate=@R:rule=110:scroll=1:seed=1"
   [object]="color=c=0x506070:size=@S:rate=@R[g];testsrc2=size=48x36:rate=@R[o];[g][o]overlay=x=40+n*2:y=200+n/4:eval=frame[out0]"
   [ball]="color=c=0x303030:size=@S:rate=@R,drawtext=text=o:fontsize=40:fontcolor=white:x=60+5*n:y=100+2*n"
   [finepan]="testsrc=size=${W}x$((H * 3)):rate=@R,crop=$W:$H:0:n"
@@ -213,8 +214,8 @@ declare -A material=(
   [threes]="mandelbrot=size=@S:rate=8,fps=@R"
   [mixedholds]="life=size=@S:rate=10:mold=10:ratio=0.3:seed=9,fps=@R"
   # Held out: kinds and sources the tuning part never sees.
-  [gradients]="gradients=size=@S:rate=@R:speed=0.03"
-  [sierpinski]="sierpinski=size=@S:rate=@R:type=triangle"
+  [gradients]="gradients=size=@S:rate=@R:speed=0.03:seed=1"
+  [sierpinski]="sierpinski=size=@S:rate=@R:type=triangle:seed=1"
   [rgbscroll]="rgbtestsrc=size=$((W * 2))x$H:rate=@R,crop=$W:$H:n*5:0"
   [finedetail]="testsrc=size=${W}x$((H * 2)):rate=@R,scale=$W:$((H * 2)),crop=$W:$H:n/2:n"
   [ball2]="color=c=0xa0a0a0:size=@S:rate=@R,drawtext=text=+:fontsize=24:fontcolor=black:x=300-3*n:y=50+n"
