@@ -197,7 +197,8 @@ pictures() {  # out count rate source...
 # The material, lavfi graphs with @S for the size and @R for the rate. Small objects move
 # over flat grounds; the pan moves one row a picture (each field of a picture is then the
 # other field of the next, shifted: no combing to see, only the repeated fields tell). Sources
-# that draw at random are given a seed, so that a part makes the same clips run after run.
+# that draw at random are given a seed, or their colours and points, so that a part makes the
+# same clips run after run.
 declare -A material=(
   [bars]="testsrc2=size=@S:rate=@R"
   [zoom]="mandelbrot=size=@S:rate=@R"
@@ -214,7 +215,7 @@ declare -A material=(
   [threes]="mandelbrot=size=@S:rate=8,fps=@R"
   [mixedholds]="life=size=@S:rate=10:mold=10:ratio=0.3:seed=9,fps=@R"
   # Held out: kinds and sources the tuning part never sees.
-  [gradients]="gradients=size=@S:rate=@R:speed=0.03:seed=1"
+  [gradients]="gradients=size=@S:rate=@R:speed=0.03:nb_colors=2:c0=0x3050a0:c1=0xe0c070:x0=0:y0=0:x1=$((W - 1)):y1=$((H - 1))"
   [sierpinski]="sierpinski=size=@S:rate=@R:type=triangle:seed=1"
   [rgbscroll]="rgbtestsrc=size=$((W * 2))x$H:rate=@R,crop=$W:$H:n*5:0"
   [finedetail]="testsrc=size=${W}x$((H * 2)):rate=@R,scale=$W:$((H * 2)),crop=$W:$H:n/2:n"
