@@ -25,12 +25,15 @@ struct Json {
   double number = 0;
   std::string text;  // a string, or the word true/false/null
   std::vector<Json> items;
-  std::vector<std::pair<std::string, Json>> members;
+  // An object's members in order, as keys and values apart: a pair would hold a Json before
+  // the type is complete, which not every standard library takes.
+  std::vector<std::string> keys;
+  std::vector<Json> values;
 
   const Json& operator[](const std::string& key) const {
     static const Json none;
-    for (const auto& [k, v] : members)
-      if (k == key) return v;
+    for (size_t i = 0; i < keys.size(); ++i)
+      if (keys[i] == key) return values[i];
     return none;
   }
   int Int() const { return static_cast<int>(number); }
@@ -77,7 +80,8 @@ struct Json {
         if (j.type == Type::kObject) {
           std::string key = String(s, at);
           Expect(s, at, ':');
-          j.members.emplace_back(std::move(key), Value(s, at));
+          j.keys.push_back(std::move(key));
+          j.values.push_back(Value(s, at));
         } else {
           j.items.push_back(Value(s, at));
         }
@@ -166,7 +170,9 @@ inline VelbrinReport ReadVelbrinReport(const std::string& path) {
   const std::string& keys = j["keyCommands"].text;
   for (size_t i = 0; i < keys.size(); ++i)
     r.keys += keys[i] != ' ' && (i == 0 || keys[i - 1] == ' ');
-  for (const auto& [k, v] : j["summary"].members) r.summary[k] = v.Int();
+  const Json& summary = j["summary"];
+  for (size_t i = 0; i < summary.keys.size(); ++i)
+    r.summary[summary.keys[i]] = summary.values[i].Int();
   return r;
 }
 
