@@ -380,8 +380,19 @@ clip() {  # name, then segments separated by ";"
   first=top
   [ "$order" = bff ] && first=bottom
   if [ -n "$only" ] && [ "$only" != "$name" ]; then
-    # Draw what the clip would, so that the clips after it come out the same.
-    while [ $# -gt 0 ]; do shift; done
+    # Draw what the clip's steps would, so that the clips after it come out the same: a film
+    # segment its start phase and end (and its footage's first frame), edits one a frame.
+    local drawn
+    drawn=$(< "$work/drawn")
+    while [ $# -gt 0 ]; do
+      case $1 in
+        film) drawn=$((drawn + 2)); [[ $2 == footage* ]] && drawn=$((drawn + 1)) ;;
+        edits) drawn=$((drawn + $2)) ;;
+      esac
+      while [ $# -gt 0 ] && [ "$1" != ";" ]; do shift; done
+      [ $# -gt 0 ] && shift
+    done
+    echo "$drawn" > "$work/drawn"
     return
   fi
   rm -rf c && mkdir c && cd c
