@@ -47,8 +47,10 @@ struct FieldMotion {
   double Least() const { return even < odd ? even : odd; }
 };
 
-// Below this part of a field's samples (some 35 of a 720x480 frame's), none moved.
-constexpr double kMovedFloor = 2e-4;
+// Below this part of a field's samples (some 9 of a 720x480 frame's), none moved: an encoding
+// at DVD rates moves none that far where the picture stands still, and a small shape creeping a
+// fraction of a row a picture moves some 25.
+constexpr double kMovedFloor = 5e-5;
 
 // `stillChange`: the mean change (luma levels) below which a field did not move.
 inline FieldMotion MotionOf(const FrameMeasures& m, double stillChange) {
@@ -63,6 +65,11 @@ inline FieldMotion MotionOf(const FrameMeasures& m, double stillChange) {
     motion = moved;
   else if (byChange)
     motion = change;
+  else if ((m.evenChange == 0) != (m.oddChange == 0) && moved.Most() > 0)
+    // Too few samples moved to tell from noise, but the other field is the same byte for byte:
+    // only a picture that stands still, or pulldown, leaves a field so, and this one moved (a
+    // small shape creeping a fraction of a row a picture).
+    motion = moved;
   motion.exact = motion.moving && (m.evenChange == 0 || m.oddChange == 0);
   return motion;
 }

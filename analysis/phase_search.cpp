@@ -92,6 +92,10 @@ std::vector<bool> PulldownRepeats(std::span<const FrameMeasures> measures,
 // threes, at least once in ten frames; where it changes between frames, it does so in two frames
 // running. Video changes only between frames. An encoding stirs the frames that hold, most where
 // it starts a new group of pictures, but moves no sample as far as a change does.
+// Beyond this part of a field's samples (some 35 of a 720x480 frame's), the picture changed:
+// an encoding that starts a new group of pictures stirs a held one's samples less far.
+constexpr double kChangedFloor = 2e-4;
+
 bool ChangesOnlyBetweenFrames(std::span<const FrameMeasures> measures, size_t f,
                               const SearchSettings& s) {
   const size_t first = std::max<size_t>(f >= s.holdReach ? f - s.holdReach : 0, 1);
@@ -101,7 +105,7 @@ bool ChangesOnlyBetweenFrames(std::span<const FrameMeasures> measures, size_t f,
   bool changedBefore = false;
   for (size_t i = first; i < end; ++i) {
     const FrameMeasures& m = measures[i];
-    if (std::max(m.evenMoved, m.oddMoved) <= kMovedFloor) {
+    if (std::max(m.evenMoved, m.oddMoved) <= kChangedFloor) {
       ++holds;
       changedBefore = false;
       continue;
@@ -109,7 +113,7 @@ bool ChangesOnlyBetweenFrames(std::span<const FrameMeasures> measures, size_t f,
     // A change between the fields of a frame leaves one field's samples where they were, or,
     // through an encoding, its mean change well below the other's.
     const bool alike =
-        std::min(m.evenMoved, m.oddMoved) > kMovedFloor &&
+        std::min(m.evenMoved, m.oddMoved) > kChangedFloor &&
         std::min(m.evenChange, m.oddChange) >= s.repeatRatio * std::max(m.evenChange, m.oddChange);
     if (changedBefore || !alike) return false;
     ++changes;

@@ -166,6 +166,27 @@ TEST(PhaseSearchTest, AnExactRepeatOutweighsCombing) {
   EXPECT_GT(PhaseCost(m, false, 0, {}), PhaseCost(m, false, 3, {}));
 }
 
+// A small shape creeping a third of a row a picture moves some 25 samples of a 720x480 field,
+// too few for the mean change to show, yet its repeated field stays where it was: byte for
+// byte as made, and through MPEG-2 with a sample or two stirred (measured on such a clip).
+TEST(PhaseSearchTest, ATinyMotionStillShowsItsRepeat) {
+  const struct {
+    const char* name;
+    double oddChange;
+    double oddMoved;
+  } cases[] = {{"lossless", 0, 0}, {"mpeg2", 0.004, 0.00001}};
+  for (const auto& c : cases) {
+    FrameMeasures m;
+    m.combAsIs = 0.002;
+    m.combWoven[0] = m.combWoven[1] = 0.011;
+    m.evenChange = 0.025;
+    m.evenMoved = 0.00017;
+    m.oddChange = c.oddChange;  // with the flag clear, phase 0's repeat
+    m.oddMoved = c.oddMoved;
+    EXPECT_LT(PhaseCost(m, false, 0, {}), PhaseCost(m, false, 3, {})) << c.name;
+  }
+}
+
 // Through a lossy encoding, slow film (a zoom) and video both stir every sample of both
 // fields alike, with no repeat to see; what tells video is that its weaves comb plainly more
 // than its frames as they stand. Measured on such a zoom at 720x480 and on 30 fps video.
