@@ -86,16 +86,16 @@ std::vector<bool> PulldownRepeats(std::span<const FrameMeasures> measures,
   return pulldown;
 }
 
+// Beyond this part of a field's samples (some 35 of a 720x480 frame's), the picture changed:
+// an encoding that starts a new group of pictures stirs a held one's samples less far.
+constexpr double kChangedFloor = 2e-4;
+
 // Video whose pictures hold (footage shot at 10 or 15 pictures a second, carried at 30): frames
 // where samples of both fields moved alike, each between frames where none moved. Telecined film
 // changes its picture between the two fields of a frame two times in five, and, held on twos or
 // threes, at least once in ten frames; where it changes between frames, it does so in two frames
 // running. Video changes only between frames. An encoding stirs the frames that hold, most where
 // it starts a new group of pictures, but moves no sample as far as a change does.
-// Beyond this part of a field's samples (some 35 of a 720x480 frame's), the picture changed:
-// an encoding that starts a new group of pictures stirs a held one's samples less far.
-constexpr double kChangedFloor = 2e-4;
-
 bool ChangesOnlyBetweenFrames(std::span<const FrameMeasures> measures, size_t f,
                               const SearchSettings& s) {
   const size_t first = std::max<size_t>(f >= s.holdReach ? f - s.holdReach : 0, 1);
