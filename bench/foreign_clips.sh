@@ -50,13 +50,16 @@
 # Or: bench/foreign_clips.sh --table RESULTS.tsv   the table of a run's results again
 set -euo pipefail
 
-table() {
-  awk -F'\t' '
+# The count of KEY in a score line ("key=value ..."), for the awk programs below.
+awk_get='
   function get(line, key,   n, i, t, kv) {
     n = split(line, t, " ")
     for (i = 1; i <= n; i++) { split(t[i], kv, "="); if (kv[1] == key) return kv[2] }
     return ""
-  }
+  }'
+
+table() {
+  awk -F'\t' "$awk_get"'
   function cell(line,   out) {
     if (line == "") return "-"
     out = get(line, "recovered") " / " get(line, "lost") " / " get(line, "twice") " / " \
@@ -469,12 +472,7 @@ printf '%s\n' "${rows[@]}" > results.tsv
 table < results.tsv
 # velbrin-cli against fieldmatch+decimate, clip by clip and over all.
 if [ $compare = 1 ]; then
-  while IFS= read -r failure; do truth_failures+=("$failure"); done < <(awk -F'\t' '
-    function get(line, key,   n, i, t, kv) {
-      n = split(line, t, " ")
-      for (i = 1; i <= n; i++) { split(t[i], kv, "="); if (kv[1] == key) return kv[2] }
-      return 0
-    }
+  while IFS= read -r failure; do truth_failures+=("$failure"); done < <(awk -F'\t' "$awk_get"'
     $6 == "velbrin-cli" { v[$2 " " $5] = $7 }
     $6 == "fieldmatch+decimate" { f[$2 " " $5] = $7 }
     END {
