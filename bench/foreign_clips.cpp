@@ -3,6 +3,7 @@
 // of the clip's making has to be trusted, only the pictures that went in.
 //
 //   foreign_clips score SOURCES CLIP OUT [--lossy LOSSY] [--report R.json] [--verbose]
+//   foreign_clips measures CLIP   (what the cadence search sees of CLIP, a line a frame)
 //
 // SOURCES lists the raw 4:2:0 8-bit files the clip was made of, one "KIND FILE" a line, the
 // pictures of the clip's size one after another:
@@ -31,6 +32,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "analysis/clip_analyzer.h"
+#include "analysis/phase_search.h"
 #include "bench/clip_fields.h"
 #include "bench/velbrin_report.h"
 
@@ -392,6 +395,29 @@ int Score(const std::string& sourcesPath, const std::string& clipPath, const std
   return 0;
 }
 
+// What the cadence search sees of a clip, a line a frame: its measures and the phase and kind the
+// whole clip's search gives it, for looking into a clip that a remover gets wrong.
+int Measures(const std::string& clipPath) {
+  Y4mIn clip(clipPath);
+  analysis::ClipAnalyzer analyzer;
+  Bytes frame;
+  while (clip.Next(frame)) analyzer.AddLuma(frame.data(), clip.size.w, clip.size.h, 8);
+  const auto& m = analyzer.Measures();
+  const analysis::PhaseChoice choice = analysis::ChoosePhases(m);
+  std::vector<char> kind(m.size(), 'f');
+  for (const analysis::FrameRun& run : choice.runsWithoutCadence)
+    for (int32_t f = run.first; f < run.first + run.count; ++f)
+      kind[static_cast<size_t>(f)] = run.kind == analysis::FrameKind::kVideo ? 'v' : 's';
+  std::printf("order %s, confidence %.2f\n", choice.fieldOrderSwapped ? "swapped" : "plain",
+              choice.fieldOrderConfidence);
+  std::printf("frame phase kind margin  combAsIs woven0 woven1  evenChg oddChg  evenMoved oddMoved\n");
+  for (size_t f = 0; f < m.size(); ++f)
+    std::printf("%5zu %d %c %6.2f  %7.3f %7.3f %7.3f  %7.3f %7.3f  %.6f %.6f\n", f,
+                choice.phases[f], kind[f], choice.margins[f], m[f].combAsIs, m[f].combWoven[0],
+                m[f].combWoven[1], m[f].evenChange, m[f].oddChange, m[f].evenMoved, m[f].oddMoved);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -412,9 +438,11 @@ int main(int argc, char** argv) {
       }
       return Score(a[1], a[2], a[3], lossy, report, verbose);
     }
+    if (a.size() == 2 && a[0] == "measures") return Measures(a[1]);
     std::fprintf(stderr,
                  "usage: foreign_clips score SOURCES CLIP.y4m OUT.y4m [--lossy LOSSY.y4m] "
-                 "[--report R.json] [--verbose]\n");
+                 "[--report R.json] [--verbose]\n"
+                 "       foreign_clips measures CLIP.y4m\n");
     return 2;
   } catch (const std::exception& e) {
     std::fprintf(stderr, "foreign_clips: %s\n", e.what());
