@@ -133,9 +133,12 @@ std::vector<CombedFrame> FindCombed(std::span<const FrameMeasures> measures,
   std::vector<CombedFrame> combed;
   const size_t n = measures.size();
   const std::vector<double> whole = WholeCombing(measures, choice.fieldOrderSwapped);
+  // Where the combing misleads, the whole pictures comb as much as any: only a field missing
+  // its repeat tells a mix.
+  const std::vector<bool> misleads = CombingMisleads(measures, choice.fieldOrderSwapped, settings);
   for (size_t f = 0; f < n; ++f) {
     auto combs = [&](double comb) {
-      return comb > settings.combedOverWhole * whole[f] + settings.combFloor;
+      return !misleads[f] && comb > settings.combedOverWhole * whole[f] + settings.combFloor;
     };
     const bool woven = cadence::IsWoven(choice.phases[f]);
     const double shown = CombShown(measures[f], choice.fieldOrderSwapped, woven);

@@ -136,6 +136,118 @@ FrameKind KindOf(std::span<const FrameMeasures> measures, const std::vector<bool
   return end - first >= 5 ? FrameKind::kVideo : FrameKind::kFilm;
 }
 
+// What the picture the plug-in makes of the frame at `phase` costs by its combing, and what the
+// fields that the phase says repeat cost by how far they moved.
+double CombCost(const FrameMeasures& m, bool fieldOrderSwapped, int32_t phase,
+                const SearchSettings& settings) {
+  const double woven = CombShown(m, fieldOrderSwapped, true);
+  const double shown = CombShown(m, fieldOrderSwapped, cadence::IsWoven(phase));
+  // How much more the picture combs than the better of the two would, against the worse one:
+  // nothing for the better choice or where both are alike (a still picture), and full where
+  // the other is whole and this one plainly combs. Squared, so that a frame that no phase
+  // makes whole (both comb) buys no break to comb a little less, while a picture that
+  // plainly combs where another would be whole costs more than a break.
+  const double better = std::min(woven, m.combAsIs);
+  const double excess = (shown - better) / (std::max(woven, m.combAsIs) + settings.combFloor);
+  return settings.combWeight * excess * excess;
+}
+
+double RepeatCost(const FrameMeasures& m, bool fieldOrderSwapped, int32_t phase,
+                  const SearchSettings& settings) {
+  double cost = 0;
+  const FieldMotion motion = MotionOf(m, settings.stillChange);
+  if (motion.moving) {
+    // Phase 0 takes from the current frame the field that repeats the previous frame's;
+    // phase 2 is the frame whose other field repeats. The other phases have no repeat.
+    const int32_t previousParity = cadence::PreviousFieldParity(fieldOrderSwapped);
+    const double hi = motion.Most();
+    double mismatch;
+    if (phase == 0) {
+      mismatch = motion.Of(1 - previousParity) / hi;
+    } else if (phase == 2) {
+      mismatch = motion.Of(previousParity) / hi;
+    } else {
+      mismatch = 1.0 - motion.Least() / hi;
+    }
+    // A field repeated byte for byte is pulldown's own fingerprint: it outweighs any combing,
+    // which motion of a row a picture, say, hides from the combing measure.
+    cost += settings.repeatWeight * (motion.exact ? settings.exactRepeatWeight : 1.0) * mismatch;
+  }
+  return cost;
+}
+
+// The phase a frame must have for the field it plainly repeats (all but unmoved beside the
+// other, which moved) to be pulldown's repeat, as a place in the cycle (the phase frame 0 would
+// have); -1 where it repeats no field plainly.
+int32_t PlainRepeatAlignment(const FrameMeasures& m, bool fieldOrderSwapped, size_t f,
+                             const SearchSettings& s) {
+  const FieldMotion motion = MotionOf(m, s.stillChange);
+  if (!motion.moving || motion.Least() >= s.plainRepeatRatio * motion.Most()) return -1;
+  const int32_t repeated = motion.Of(0) < motion.Of(1) ? 0 : 1;
+  const int32_t phase = repeated == cadence::PreviousFieldParity(fieldOrderSwapped) ? 2 : 0;
+  return cadence::Mod5(phase + cadence::kCadenceLength -
+                       static_cast<int32_t>(f % cadence::kCadenceLength));
+}
+
+}  // namespace
+
+double PhaseCost(const FrameMeasures& m, bool fieldOrderSwapped, int32_t phase,
+                 const SearchSettings& settings) {
+  return CombCost(m, fieldOrderSwapped, phase, settings) +
+         RepeatCost(m, fieldOrderSwapped, phase, settings);
+}
+
+std::vector<bool> CombingMisleads(std::span<const FrameMeasures> measures, bool fieldOrderSwapped,
+                                  const SearchSettings& s) {
+  const size_t n = measures.size();
+  std::vector<bool> misleads(n);
+  std::vector<int32_t> alignment(n, -1);
+  for (size_t f = 1; f < n; ++f)
+    alignment[f] = PlainRepeatAlignment(measures[f], fieldOrderSwapped, f, s);
+  const auto phaseAt = [](size_t f, int32_t align) {
+    return cadence::Mod5(align + static_cast<int32_t>(f % cadence::kCadenceLength));
+  };
+  const size_t reach = static_cast<size_t>(s.pinReach);
+  for (size_t f = reach; f + reach < n; ++f) {
+    const size_t first = f - reach;
+    const size_t end = f + reach + 1;
+    int32_t align = -1;
+    for (size_t i = first; i < end && align < 0; ++i) align = alignment[i];
+    if (align < 0) continue;
+    // Every moving frame where the cycle puts a repeat shows one, and no frame shows another.
+    int32_t hits = 0;
+    bool pinned = true;
+    for (size_t i = first; i < end && pinned; ++i) {
+      const int32_t phase = phaseAt(i, align);
+      const bool slot = phase == 0 || phase == 2;
+      if (alignment[i] >= 0 && alignment[i] != align) pinned = false;
+      if (slot && Moving(measures[i], s)) {
+        if (alignment[i] == align)
+          ++hits;
+        else
+          pinned = false;
+      }
+    }
+    if (!pinned || hits < 2 * s.pinReach / cadence::kCadenceLength) continue;
+    // What the combing would give up to follow the repeats, against the best it could have
+    // frame by frame: more than a way out of the cycle and back costs.
+    double followed = 0;
+    double best = 0;
+    for (size_t i = first; i < end; ++i) {
+      double least = std::numeric_limits<double>::infinity();
+      for (int32_t p = 0; p < cadence::kCadenceLength; ++p)
+        least = std::min(least, CombCost(measures[i], fieldOrderSwapped, p, s));
+      followed += CombCost(measures[i], fieldOrderSwapped, phaseAt(i, align), s);
+      best += least;
+    }
+    if (followed - best > 2 * s.breakCost)
+      for (size_t i = first; i < end; ++i) misleads[i] = true;
+  }
+  return misleads;
+}
+
+namespace {
+
 Paths FindPaths(std::span<const FrameMeasures> measures, const std::vector<FrameKind>& kinds,
                 bool swapped, const SearchSettings& settings) {
   const size_t n = measures.size();
@@ -143,10 +255,12 @@ Paths FindPaths(std::span<const FrameMeasures> measures, const std::vector<Frame
   paths.frame.resize(n);
   paths.forward.resize(n);
   paths.backward.resize(n);
+  const std::vector<bool> misleads = CombingMisleads(measures, swapped, settings);
   for (size_t f = 0; f < n; ++f)
     for (int32_t p = 0; p < cadence::kCadenceLength; ++p)
       paths.frame[f][static_cast<size_t>(p)] =
-          PhaseCost(measures[f], swapped, p, settings) +
+          (misleads[f] ? 0.0 : CombCost(measures[f], swapped, p, settings)) +
+          RepeatCost(measures[f], swapped, p, settings) +
           // Video has a new picture in every frame, so a weave always mixes two, however
           // little the combing shows on busy pictures: such frames are passed through.
           (kinds[f] == FrameKind::kVideo && cadence::IsWoven(p) ? settings.combWeight : 0.0);
@@ -223,7 +337,9 @@ void SettleBreaks(std::span<const FrameMeasures> measures, const Paths& paths, b
                   const SearchSettings& settings, size_t from, std::vector<uint8_t>& phases) {
   const size_t n = phases.size();
   const std::vector<double> whole = WholeCombing(measures, swapped);
+  const std::vector<bool> misleads = CombingMisleads(measures, swapped, settings);
   const auto combing = [&](size_t f, int32_t phase) {
+    if (misleads[f]) return 0.0;
     const double shown = CombShown(measures[f], swapped, cadence::IsWoven(phase));
     return std::max(shown - whole[f], 0.0) / (whole[f] + settings.combFloor);
   };
@@ -271,40 +387,6 @@ std::vector<double> WholeCombing(std::span<const FrameMeasures> measures, bool s
     whole[f] = window[window.size() / 2];
   }
   return whole;
-}
-
-double PhaseCost(const FrameMeasures& m, bool fieldOrderSwapped, int32_t phase,
-                 const SearchSettings& settings) {
-  const double woven = CombShown(m, fieldOrderSwapped, true);
-  const double shown = CombShown(m, fieldOrderSwapped, cadence::IsWoven(phase));
-  // How much more the picture combs than the better of the two would, against the worse one:
-  // nothing for the better choice or where both are alike (a still picture), and full where
-  // the other is whole and this one plainly combs. Squared, so that a frame that no phase
-  // makes whole (both comb) buys no break to comb a little less, while a picture that
-  // plainly combs where another would be whole costs more than a break.
-  const double better = std::min(woven, m.combAsIs);
-  const double excess = (shown - better) / (std::max(woven, m.combAsIs) + settings.combFloor);
-  double cost = settings.combWeight * excess * excess;
-
-  const FieldMotion motion = MotionOf(m, settings.stillChange);
-  if (motion.moving) {
-    // Phase 0 takes from the current frame the field that repeats the previous frame's;
-    // phase 2 is the frame whose other field repeats. The other phases have no repeat.
-    const int32_t previousParity = cadence::PreviousFieldParity(fieldOrderSwapped);
-    const double hi = motion.Most();
-    double mismatch;
-    if (phase == 0) {
-      mismatch = motion.Of(1 - previousParity) / hi;
-    } else if (phase == 2) {
-      mismatch = motion.Of(previousParity) / hi;
-    } else {
-      mismatch = 1.0 - motion.Least() / hi;
-    }
-    // A field repeated byte for byte is pulldown's own fingerprint: it outweighs any combing,
-    // which motion of a row a picture, say, hides from the combing measure.
-    cost += settings.repeatWeight * (motion.exact ? settings.exactRepeatWeight : 1.0) * mismatch;
-  }
-  return cost;
 }
 
 namespace {

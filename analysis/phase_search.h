@@ -50,6 +50,11 @@ struct SearchSettings {
   // change between the fields of a frame in any film, on ones, twos or threes.
   size_t holdReach = 5;
   int32_t namedRun = 5;
+  // A field repeats plainly where it moved less than this part of the other field: a repeat
+  // through a lossy encoding, never a new field. Where such repeats keep the 3:2 rhythm in every
+  // place for pinReach frames either side, they say the cadence whatever the combing says.
+  double plainRepeatRatio = 0.25;
+  int32_t pinReach = 7;
   double closeMargin = 0.5;  // frames whose runner-up is nearer than this are close calls
   // A break moves by a frame, within closeMargin of the search's cost, where that frame's
   // combing above the whole pictures around it drops by more than this part of their combing.
@@ -95,6 +100,13 @@ std::vector<double> WholeCombing(std::span<const FrameMeasures> measures, bool f
 // phase says are repeats match the previous frame's.
 double PhaseCost(const FrameMeasures& m, bool fieldOrderSwapped, int32_t phase,
                  const SearchSettings& settings);
+
+// Frames where the combing measure misleads: fields repeat plainly in the 3:2 rhythm all around,
+// yet the combing would have another cadence. A fine pattern scrolled a row a picture combs as a
+// whole picture and weaves with its neighbour's field into a clean, line-doubled frame; there
+// the repeats alone tell the cadence.
+std::vector<bool> CombingMisleads(std::span<const FrameMeasures> measures, bool fieldOrderSwapped,
+                                  const SearchSettings& settings = {});
 
 PhaseChoice ChoosePhases(std::span<const FrameMeasures> measures,
                          const SearchSettings& settings = {});

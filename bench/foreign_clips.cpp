@@ -410,7 +410,8 @@ int Measures(const std::string& clipPath) {
       kind[static_cast<size_t>(f)] = run.kind == analysis::FrameKind::kVideo ? 'v' : 's';
   std::printf("order %s, confidence %.2f\n", choice.fieldOrderSwapped ? "swapped" : "plain",
               choice.fieldOrderConfidence);
-  std::printf("frame phase kind margin  combAsIs woven0 woven1  evenChg oddChg  evenMoved oddMoved\n");
+  std::printf(
+      "frame phase kind margin  combAsIs woven0 woven1  evenChg oddChg  evenMoved oddMoved\n");
   for (size_t f = 0; f < m.size(); ++f)
     std::printf("%5zu %d %c %6.2f  %7.3f %7.3f %7.3f  %7.3f %7.3f  %.6f %.6f\n", f,
                 choice.phases[f], kind[f], choice.margins[f], m[f].combAsIs, m[f].combWoven[0],

@@ -129,6 +129,24 @@ TEST(ClipReportTest, FilmOfAnyLengthKeepsEveryPicture) {
       }
 }
 
+// A fine pattern scrolled a row a picture combs as a whole picture: the report follows the
+// repeated fields there too, and says no whole picture combs.
+TEST(ClipReportTest, AFinePatternThatCombsWholeIsNotSaidToComb) {
+  for (bool topFirst : {true, false}) {
+    const Clip clip = testing::Telecine(0, 43, 1, topFirst, 192, 128, testing::Scene::kFineScroll);
+    const std::vector<FrameMeasures> measures = testing::Measure(clip);
+    const ClipReport report = MakeReport(measures, ChoosePhases(measures));
+    const SaveOutcome outcome = Save(clip, report);
+    EXPECT_EQ(outcome.wholeShown, WholePictures(clip)) << ReportText(report);
+    EXPECT_EQ(outcome.repeats, 0) << ReportText(report);
+    for (const CombedFrame& c : report.combed)
+      EXPECT_NE(std::find(outcome.combed.begin(), outcome.combed.end(), c.frame),
+                outcome.combed.end())
+          << c.frame << "\n"
+          << ReportText(report);
+  }
+}
+
 class CutReportTest : public ::testing::TestWithParam<std::array<int32_t, 2>> {};
 
 // Cuts after the pulldown at every length of the first piece and every offset of the

@@ -320,7 +320,8 @@ class SceneTest : public ::testing::TestWithParam<SceneCase> {};
 
 // Pictures the mean measures barely see: film whose combing shows nowhere (a small block on
 // a flat ground, whose mean change is below noise; lines creeping down a row a picture,
-// which no weave makes comb) still has its repeated fields, and comes out whole; video of
+// which no weave makes comb) or points the wrong way (a fine pattern scrolled a row a
+// picture) still has its repeated fields, and comes out whole; video of
 // the small block is passed through, no frame woven, and named.
 TEST_P(SceneTest, FilmWholeAndVideoPassedThrough) {
   const auto [name, scene, topFirst, videoToo] = GetParam();
@@ -348,7 +349,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(SceneCase{"small_object_tff", testing::Scene::kSmallObject, true, true},
                       SceneCase{"small_object_bff", testing::Scene::kSmallObject, false, true},
                       SceneCase{"row_creep_tff", testing::Scene::kRowCreep, true, false},
-                      SceneCase{"row_creep_bff", testing::Scene::kRowCreep, false, false}),
+                      SceneCase{"row_creep_bff", testing::Scene::kRowCreep, false, false},
+                      SceneCase{"fine_scroll_tff", testing::Scene::kFineScroll, true, false},
+                      SceneCase{"fine_scroll_bff", testing::Scene::kFineScroll, false, false}),
     [](const ::testing::TestParamInfo<SceneCase>& c) { return c.param.name; });
 
 // Nothing moves: both field orders explain the clip equally, and nothing is a close call

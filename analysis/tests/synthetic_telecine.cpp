@@ -23,6 +23,13 @@ uint8_t Sample(int32_t picture, int32_t x, int32_t y, int32_t width, int32_t hei
       const int32_t row = (y - picture) % 17;
       return row == 0 && x >= width / 3 && x < width / 3 + 12 ? 210 : 90;
     }
+    case Scene::kFineScroll: {
+      // Rows of dark and light cells that no two rows share, as a cellular automaton draws.
+      const uint32_t row = static_cast<uint32_t>(y + picture);
+      const uint32_t cell = static_cast<uint32_t>(x / 3);
+      const uint32_t hash = (row * 2654435761u) ^ (cell * 40503u) ^ (row * cell * 97u);
+      return (hash >> 13) % 2 ? 220 : 40;
+    }
   }
   return 0;
 }

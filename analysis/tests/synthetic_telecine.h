@@ -25,6 +25,8 @@ enum class Scene {
                  // below noise, though the block moves well clear of it
   kRowCreep,     // short lines over a flat ground moving down one row a picture: a field of
                  // one picture is the other field of the next, so a weave of two never combs
+  kFineScroll,   // a fine pattern of cells scrolled up a row a picture: a whole picture combs
+                 // as it stands, and a weave of two neighbours repeats a row and combs nowhere
 };
 
 // Picture `picture` of a scene.
