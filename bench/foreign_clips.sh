@@ -17,7 +17,7 @@
 # leaves unsaid, whether its summary's numbers are the output's, and the keys and drop marks it
 # asks of an editor user (each finding in RESULTS.claims.txt beside RESULTS.tsv).
 #
-# The set is drawn three times, each from material of its own:
+# The set is drawn four times, each from material of its own:
 #   TUNING (seed 1, footage of opencv-doc) is what the cadence finding may be looked at and
 #     mended on: film footage, cuts, holds, pans and scrolls, objects, fades; 30p of small
 #     shapes creeping under a row, one row and two rows a picture (video30-creep); 60i of
@@ -30,9 +30,16 @@
 #     rotate, zoompan, scroll and hue, fresh shapes and speeds) holds the kinds of both; it is
 #     run once, at the end of a piece of work, and never tuned on. Its clips may be checked
 #     with --truth-only, which runs no remover.
+#   FINAL5 (seed 5, made when FINAL had been run and looked at; footage and still pictures of
+#     renpy-demo, sources that no part above uses: showwaves and avectorscope drawing
+#     aevalsrc, pal100bars warped by perspective, allyuv panned, fresh geq patterns, shapes
+#     and speeds, photographs tilted, panned, zoomed, turned and faded) holds the kinds of
+#     all the parts, with three clips of 30p of little motion and two of slow smooth 60i.
+#     Like FINAL it is run once, at the end of the piece of work it was made for, never tuned
+#     on, and checked before that with --truth-only alone.
 #
-# Usage: bench/foreign_clips.sh [--set tuning|held-out|final|smoke] [--only CLIP] [--keep DIR]
-#                               [--work DIR] [--check-truth|--check] [--truth-only]
+# Usage: bench/foreign_clips.sh [--set tuning|held-out|final|final5|smoke] [--only CLIP]
+#                               [--keep DIR] [--work DIR] [--check-truth|--check] [--truth-only]
 #                               FOREIGN-CLIPS VELBRIN-CLI [RESULTS.tsv]
 #   --set          which part (tuning by default; smoke: one short clip at 320x240, seed 3)
 #   --only         just the clip of that name
@@ -157,6 +164,10 @@ case $set_name in
     RANDOM=4
     footage=/usr/lib/python3/dist-packages/imageio/resources/images footage_package=python3-imageio
     ;;
+  final5)
+    RANDOM=5
+    footage=/usr/share/games/renpy/demo/game footage_package=renpy-demo
+    ;;
   *) echo "no set $set_name" >&2; exit 2 ;;
 esac
 S=${W}x$H
@@ -257,10 +268,45 @@ declare -A material=(
   [dot]="color=c=0x203040:size=@S:rate=@R[g];color=c=0xffd0a0:size=8x8:rate=@R[o];[g][o]overlay=x=360+200*sin(n/9):y=20+1.5*n:eval=frame:format=yuv444[out0]"
   [still-cockatoo]="movie=@F/cockatoo.mp4,trim=start_frame=250:end_frame=251,scale=size=@S,setsar=1,loop=loop=-1:size=1,setpts=N/@R/TB"
   [still-spectrum]="colorspectrum=size=@S:rate=@R:type=black"
+  # Final5: material that no part above uses. Still pictures of the part's footage package
+  # moved as a camera would (a tilt of one row a picture, pans fast and slow over a soft
+  # picture, zooms in and out, a slow turn, fades; a drawing panned on nines); a waveform and
+  # a Lissajous figure that showwaves and avectorscope draw from aevalsrc, on twos and threes
+  # (showwaves' sample rate gives each column a whole number of samples: else its pictures
+  # come unevenly); a spiral that geq draws, a soft glow drifting, pal100bars warped by
+  # perspective, allyuv panned; a triangle, a ring, a thin line and a # moving two thirds,
+  # five quarters, two and a half and two fifths of a row a picture. A picture held by loop
+  # gets its rate from fps (else ffmpeg writes a copy now and then) on microsecond stamps
+  # (else setpts rounds them), and is 4:4:4 where a crop moves it by odd columns or rows
+  # (4:2:0 would move it by even ones). Zooms are perspective's: zoompan's whole-sample
+  # crops give the same picture twice where the zoom is slow.
+  [tilt]="movie='@F/images/bg washington.jpg',scale=1174:660,setsar=1,format=yuv444p,loop=loop=-1:size=1,settb=AVTB,setpts=N/@R/TB,fps=@R,crop=$W:$H:230:n"
+  [panfast]="movie='@F/images/bg panorama.webp',scale=-2:$H,setsar=1,loop=loop=-1:size=1,settb=AVTB,setpts=N/@R/TB,fps=@R,crop=$W:$H:'40+n*6':0"
+  [softpan]="movie='@F/images/bg panorama.webp',scale=-2:$H,setsar=1,gblur=sigma=4,format=yuv444p,loop=loop=-1:size=1,settb=AVTB,setpts=N/@R/TB,fps=@R,crop=$W:$H:'1500+n':0"
+  [cavezoom]="movie='@F/images/bg cave.jpg',crop=1080:720,scale=@S,setsar=1,loop=loop=-1:size=1,settb=AVTB,setpts=N/@R/TB,fps=@R,perspective=x0='0.6*in':y0='0.4*in':x1='W-0.6*in':y1='0.4*in':x2='0.6*in':y2='H-0.4*in':x3='W-0.6*in':y3='H-0.4*in':eval=frame"
+  [zoomout]="movie='@F/images/bg washington.jpg',crop=1080:720,scale=@S,setsar=1,loop=loop=-1:size=1,settb=AVTB,setpts=N/@R/TB,fps=@R,perspective=x0='150-0.5*in':y0='100-in/3':x1='W-150+0.5*in':y1='100-in/3':x2='150-0.5*in':y2='H-100+in/3':x3='W-150+0.5*in':y3='H-100+in/3':eval=frame"
+  [turn]="movie='@F/images/bg whitehouse.jpg',scale=960:540,setsar=1,loop=loop=-1:size=1,settb=AVTB,setpts=N/@R/TB,fps=@R,rotate=a='0.0016*n':ow=$W:oh=$H:c=0x182818"
+  [concertfade]="movie=@F/images/concert2.png,scale=$W:$H,setsar=1,gblur=sigma=1.5,loop=loop=-1:size=1,settb=AVTB,setpts=N/@R/TB,fps=@R,fade=in:0:500"
+  [panholds]="movie=@F/images/concert3.png,scale=1440:918,setsar=1,loop=loop=-1:size=1,settb=AVTB,setpts=N/9/TB,crop=$W:$H:'n*16':'n*5',fps=@R"
+  [photofade]="movie='@F/images/bg whitehouse.jpg',scale=864:576,setsar=1,format=yuv444p,loop=loop=-1:size=1,settb=AVTB,setpts=N/@R/TB,fps=@R,crop=$W:$H:'20+n':40,fade=in:0:36,fade=out:70:36:color=white"
+  [grayxfade]="movie='@F/images/bg washington.jpg',scale=1080:608,setsar=1,loop=loop=-1:size=1,settb=AVTB,setpts=N/@R/TB,fps=@R,crop=$W:$H:'n*2':60[a];movie='@F/images/bg cave.jpg',scale=880:495,setsar=1,format=yuv444p,loop=loop=-1:size=1,settb=AVTB,setpts=N/@R/TB,fps=@R,crop=$W:420:'n':0,pad=$W:$H:0:30[b];[a][b]xfade=transition=fadegrays:duration=2:offset=1[out0]"
+  [wavetwos]="aevalsrc=exprs='0.7*sin(2*PI*(150+60*sin(2*PI*t/3))*t)':s=$((12 * W * 5)),showwaves=s=@S:mode=cline:rate=12:colors=0xe0a040,fps=@R"
+  [scopethrees]="aevalsrc=exprs='0.8*sin(2*PI*2.13*t)|0.8*sin(2*PI*3.37*t+1)*(0.7+0.3*cos(t/2))':s=16000,avectorscope=s=@S:r=8:mode=lissajous_xy:draw=line:zoom=1:rc=90:gc=255:bc=170:rf=8:gf=5:bf=6,fps=@R"
+  [swirl]="nullsrc=size=@S:rate=@R,geq=lum='128+100*sin(atan2(Y-H/2,X-W/2)*6+hypot(X-W/2,Y-H/2)/15-N/2)':cb='128+40*cos(N/10)':cr='128+40*sin(atan2(Y-H/2,X-W/2)*2+N/7)'"
+  [glow]="nullsrc=size=@S:rate=@R,geq=lum='40+170*exp(-(pow(X-200-N*0.8,2)+pow(Y-240-30*sin(N/90),2))/9000)':cb='128+20*sin(N/200)':cr=140"
+  [palwarp]="pal100bars=size=@S:rate=@R,drawgrid=w=45:h=40:t=2:c=0x202020,perspective=x0='20*sin(in/7)':y0=0:x1=W:y1='15*cos(in/5)':x2=0:y2=H:x3='W-25*sin(in/6)':y3=H:eval=frame"
+  [allyuvpan]="allyuv=rate=@R,crop=$W:$H:'600+n*9':'300+n*7'"
+  [tri]="color=c=0x2c4a5e:size=@S:rate=@R[g];nullsrc=size=30x26:rate=@R,format=yuva444p,geq=lum=215:cb=90:cr=165:a='if(lte(abs(X-14.5)*26,15*Y),255,0)'[o];[g][o]overlay=x=120+2*n:y=400-2*n/3:eval=frame:format=yuv444[out0]"
+  [ring]="color=c=0x3a2f45:size=@S:rate=@R[g];nullsrc=size=28x28:rate=@R,format=yuva444p,geq=lum=190:cb=150:cr=110:a='if(between(hypot(X-13.5,Y-13.5),8,13),255,0)'[o];[g][o]overlay=x=640-3*n:y=50+5*n/4:eval=frame:format=yuv444[out0]"
+  [line]="color=c=0x505a3c:size=@S:rate=@R[g];color=c=0xf0f0f0:size=44x2:rate=@R[o];[g][o]overlay=x=330+n/2:y=30+5*n/2:eval=frame:format=yuv444[out0]"
+  [hash]="color=c=0x6b5a3a:size=@S:rate=@R,drawtext=text=#:fontsize=28:fontcolor=0x0a0a30:x=520-n:y=150+2*n/5"
+  [still-cave]="movie='@F/images/bg cave.jpg',scale=$W:$H,setsar=1,loop=loop=-1:size=1,settb=AVTB,setpts=N/@R/TB,fps=@R"
+  [still-concert]="movie=@F/images/concert1.png,scale=$W:$H,setsar=1,loop=loop=-1:size=1,settb=AVTB,setpts=N/@R/TB,fps=@R"
 )
 footage_tuning=("Megamind.avi" "vtest.avi")
 footage_held=("Megamind_bugy.avi" "tree.avi")
 footage_final=("cockatoo.mp4" "realshort.mp4")
+footage_final5=("oa4_launch.webm")
 
 # ---- clips ----------------------------------------------------------------------------------
 
@@ -370,6 +416,28 @@ clips_final() {
   clip video60i-slow-f interlaced wobble "$(between 60 120)" \; interlaced yuvhue "$(between 60 120)"
   clip mixed-f film "footage cockatoo.mp4" "$(between 60 120)" \; video dash "$(between 30 70)" \; film checker "$(between 40 90)" \
     \; interlaced wobble "$(between 30 70)" \; film charttwos "$(between 40 90)" \; video glyph "$(between 30 70)" \; edits 2
+}
+clips_final5() {
+  clip launch film "footage oa4_launch.webm 12" "$(between 120 180)"
+  clip cuts-5 film swirl "$(between 20 50)" \; film allyuvpan "$(between 20 50)" \; film "footage oa4_launch.webm 160" "$(between 15 30)" \
+    \; film palwarp "$(between 20 50)" \; film panfast "$(between 7 30)" \; edits 3
+  clip holds-5 film wavetwos "$(between 35 70)" \; film scopethrees "$(between 35 70)" \; film panholds "$(between 35 70)"
+  clip tilt-5 film tilt "$(between 100 170)"
+  clip pans-5 film panfast "$(between 60 100)" \; film softpan "$(between 40 70)"
+  clip objects-5 film tri "$(between 30 60)" \; film ring "$(between 30 60)" \; film line "$(between 30 60)" \; film hash "$(between 30 60)"
+  clip fades-5 film photofade "$(between 90 120)" \; film grayxfade "$(between 60 100)"
+  clip stills-5 film palwarp "$(between 30 60)" \; film still-cave "$(between 48 100)" \; film "footage oa4_launch.webm 100" "$(between 30 60)" \
+    \; video still-concert "$(between 45 120)" \; film tri "$(between 30 60)" \; edits 1
+  clip video30-slow-5 video tri "$(between 30 55)" \; video ring "$(between 30 55)" \; video line "$(between 30 55)" \
+    \; video hash "$(between 30 55)"
+  clip video30-drift-5 video cavezoom "$(between 30 60)" \; video softpan "$(between 30 60)" \; video turn "$(between 30 60)"
+  clip video30-faint-5 video concertfade "$(between 30 60)" \; video glow "$(between 30 60)" \; video zoomout "$(between 30 60)"
+  clip video30-busy-5 video panfast "$(between 50 80)" \; video swirl "$(between 50 80)"
+  clip video60i-slow-5 interlaced cavezoom "$(between 30 60)" \; interlaced softpan "$(between 30 60)" \; interlaced glow "$(between 30 60)"
+  clip video60i-turn-5 interlaced turn "$(between 30 60)" \; interlaced concertfade "$(between 30 60)" \; interlaced zoomout "$(between 30 60)"
+  clip video60i-busy-5 interlaced swirl "$(between 40 80)" \; interlaced panfast "$(between 40 80)"
+  clip mixed-5 film "footage oa4_launch.webm 30" "$(between 50 100)" \; video hash "$(between 30 60)" \; film wavetwos "$(between 40 80)" \
+    \; interlaced glow "$(between 30 60)" \; film tilt "$(between 40 80)" \; video ring "$(between 30 60)" \; edits 2
 }
 clips_smoke() {
   clip smoke-mixed film bars 40 \; video object 25 \; film finepan 40 \; edits 1
