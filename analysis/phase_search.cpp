@@ -256,14 +256,17 @@ Paths FindPaths(std::span<const FrameMeasures> measures, const std::vector<Frame
   paths.forward.resize(n);
   paths.backward.resize(n);
   const std::vector<bool> misleads = CombingMisleads(measures, swapped, settings);
-  for (size_t f = 0; f < n; ++f)
+  for (size_t f = 0; f < n; ++f) {
+    // Video has a new picture in every frame, so a weave always mixes two, however little the
+    // combing shows on busy pictures, and a field that stayed as it was is no pulldown's
+    // repeat: such frames are passed through.
+    const bool video = kinds[f] == FrameKind::kVideo;
     for (int32_t p = 0; p < cadence::kCadenceLength; ++p)
       paths.frame[f][static_cast<size_t>(p)] =
           (misleads[f] ? 0.0 : CombCost(measures[f], swapped, p, settings)) +
-          RepeatCost(measures[f], swapped, p, settings) +
-          // Video has a new picture in every frame, so a weave always mixes two, however
-          // little the combing shows on busy pictures: such frames are passed through.
-          (kinds[f] == FrameKind::kVideo && cadence::IsWoven(p) ? settings.combWeight : 0.0);
+          (video ? 0.0 : RepeatCost(measures[f], swapped, p, settings)) +
+          (video && cadence::IsWoven(p) ? settings.combWeight : 0.0);
+  }
 
   paths.forward[0] = paths.frame[0];
   for (size_t f = 1; f < n; ++f) {
@@ -422,6 +425,17 @@ PhaseChoice Choose(std::span<const FrameMeasures> measures, const SearchSettings
     if (end - f < static_cast<size_t>(settings.videoRun))
       for (size_t i = f; i < end; ++i) kinds[i] = FrameKind::kFilm;
     f = std::max(end, f + 1);
+  }
+  // And film shorter than a cycle after video, up to more video or the clip's end, is video: a
+  // small shape that moves, for a frame, on the rows of one field only leaves the other as it
+  // was, byte for byte, but no pulldown repeats a field without a cycle of film around it.
+  for (size_t f = 1; f < n;) {
+    size_t end = f;
+    while (end < n && kinds[end] == FrameKind::kFilm) ++end;
+    if (end - f < static_cast<size_t>(cadence::kCadenceLength) &&
+        kinds[f - 1] == FrameKind::kVideo && (end == n || kinds[end] == FrameKind::kVideo))
+      for (size_t i = f; i < end; ++i) kinds[i] = FrameKind::kVideo;
+    f = end + 1;
   }
   Paths best;
   if (start != nullptr) {

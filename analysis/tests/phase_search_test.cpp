@@ -231,6 +231,30 @@ TEST(PhaseSearchTest, VideoThatLooksLikeFilmIsPassedThrough) {
                              .oddMoved = 0.0173};
   const FrameMeasures hold{
       .combAsIs = 1.24, .combWoven = {1.24, 1.24}, .evenChange = 0.11, .oddChange = 0.11};
+  // A dot creeping a fraction of a row a picture, which for one frame moves on the odd rows
+  // alone and leaves the even field as it was, byte for byte.
+  const FrameMeasures dot{.combWoven = {0.048, 0.048},
+                          .evenChange = 0.054,
+                          .oddChange = 0.054,
+                          .evenMoved = 0.00037,
+                          .oddMoved = 0.00037};
+  std::vector<FrameMeasures> dotOddRowsOnce(25, dot);
+  dotOddRowsOnce.push_back({.combWoven = {0.024, 0.024},
+                            .evenChange = 0.034,
+                            .oddChange = 0.027,
+                            .evenMoved = 0.00023,
+                            .oddMoved = 0.00019});
+  dotOddRowsOnce.push_back({.combWoven = {0.006, 0.018},
+                            .evenChange = 0.019,
+                            .oddChange = 0.019,
+                            .evenMoved = 0.00013,
+                            .oddMoved = 0.00013});
+  dotOddRowsOnce.push_back({.oddChange = 0.014, .oddMoved = 0.000093});
+  dotOddRowsOnce.push_back({.combWoven = {0.031, 0.024},
+                            .evenChange = 0.034,
+                            .oddChange = 0.034,
+                            .evenMoved = 0.00023,
+                            .oddMoved = 0.00023});
   FrameMeasures groupStart = hold;  // an encoder's new group of pictures stirs a held one
   groupStart.evenChange = groupStart.oddChange = 0.61;
   groupStart.evenMoved = groupStart.oddMoved = 0.00006;
@@ -239,6 +263,7 @@ TEST(PhaseSearchTest, VideoThatLooksLikeFilmIsPassedThrough) {
     std::vector<FrameMeasures> pattern;
   } cases[] = {
       {"thin shape, 30p", {thinEven, thinOdd}},
+      {"dot on the odd rows once, 30p", dotOddRowsOnce},
       {"smooth picture, 60i", {smooth}},
       // Their weave with the frame before combs less than three times the frame itself, as slow
       // film's does, but the other weave no more than the frame.
