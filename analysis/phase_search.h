@@ -19,6 +19,7 @@ struct SearchSettings {
   // And of a field repeated byte for byte, which only pulldown makes: more than combWeight.
   double exactRepeatWeight = 4.0;
   double combFloor = 0.5;    // combing below this (luma levels) is noise, not a mismatch
+  double worseWeave = 1.5;   // a weave combing this many times the frame itself makes it worse
   double stillChange = 0.5;  // a mean field change below this is no motion at all
   // A field repeats when it changed by less than this part of the other field's change: a
   // lossy encoding leaves a repeat of busy pictures with half the change of a new field,
