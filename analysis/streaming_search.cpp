@@ -95,6 +95,8 @@ void StreamingSearch::Decide(int32_t phasesUpTo, bool atEnd) {
       run.count += run.first;
       run.first = 0;
     }
+    // The search reads past the plan's end; the plan's facts hold its own frames alone.
+    run.count = std::min(run.count, planEnd - dropsFrom - run.first);
     if (run.count > 0) shown.runsWithoutCadence.push_back(run);
   }
   PlanStretch stretch;
