@@ -152,13 +152,12 @@ std::vector<CombedFrame> FindCombed(std::span<const FrameMeasures> measures,
 
 // A cut can leave a picture with one field beside it, and on busy pictures (fine texture,
 // much detail) the combing measure cannot tell it from a whole one: the frames on both sides
-// of every break are listed to be looked at unless they comb already, and so is frame 0 where
-// it is woven: its weave has no frame before it, so it is whole only if the clip starts whole.
-// So are the woven frames just after a stretch of video, where the cycle may run on from the
-// video with no break: the first takes a field from a frame of video (of 60i, which combs as
-// it stands, the measures around it cannot tell a weave that combs either).
-std::vector<int32_t> BreakNeighbours(const PhaseChoice& choice, int32_t frameCount,
-                                     const std::vector<CombedFrame>& combed) {
+// of every break are to be looked at, and so is frame 0 where it is woven: its weave has no
+// frame before it, so it is whole only if the clip starts whole. So are the woven frames just
+// after a stretch of video, where the cycle may run on from the video with no break: the first
+// takes a field from a frame of video (of 60i, which combs as it stands, the measures around it
+// cannot tell a weave that combs either).
+std::vector<int32_t> BreakNeighbours(const PhaseChoice& choice, int32_t frameCount) {
   // Inside a stretch of video the cycle breaks every third frame only to pass every frame
   // through, and every frame of video is whole: those breaks have nothing to look at.
   const auto insideVideo = [&](int32_t b) {
@@ -177,15 +176,59 @@ std::vector<int32_t> BreakNeighbours(const PhaseChoice& choice, int32_t frameCou
       for (int32_t f = run.first + run.count;
            f < frameCount && cadence::IsWoven(choice.phases[static_cast<size_t>(f)]); ++f)
         frames.push_back(f);
-  std::vector<int32_t> toInspect;
-  for (int32_t f : frames) {
-    const bool combs = std::any_of(combed.begin(), combed.end(),
-                                   [&](const CombedFrame& c) { return c.frame == f; });
-    if (f >= 0 && f < frameCount && !combs) toInspect.push_back(f);
+  return frames;
+}
+
+// The search lets a stretch of video reach into the film it meets where its window cannot tell
+// them apart: at an end of interlaced video that meets film, the frame may be a whole picture of
+// the film or a cut that mixes both. It is to be looked at, not counted among the combing.
+std::vector<int32_t> InterlacedEnds(const std::vector<FrameRun>& interlaced,
+                                    const PhaseChoice& choice, int32_t frameCount) {
+  const auto film = [&](int32_t f) {
+    return f >= 0 && f < frameCount &&
+           std::none_of(
+               choice.runsWithoutCadence.begin(), choice.runsWithoutCadence.end(),
+               [&](const FrameRun& run) { return f >= run.first && f < run.first + run.count; });
+  };
+  std::vector<int32_t> frames;
+  for (const FrameRun& run : interlaced) {
+    if (film(run.first - 1)) frames.push_back(run.first);
+    if (film(run.first + run.count)) frames.push_back(run.first + run.count - 1);
   }
-  std::sort(toInspect.begin(), toInspect.end());
-  toInspect.erase(std::unique(toInspect.begin(), toInspect.end()), toInspect.end());
-  return toInspect;
+  return frames;
+}
+
+// Frames to look at, in order, none of them among the combed.
+std::vector<int32_t> FramesToInspect(std::vector<int32_t> frames, int32_t frameCount,
+                                     const std::vector<CombedFrame>& combed) {
+  std::erase_if(frames, [&](int32_t f) {
+    return f < 0 || f >= frameCount ||
+           std::any_of(combed.begin(), combed.end(),
+                       [&](const CombedFrame& c) { return c.frame == f; });
+  });
+  std::sort(frames.begin(), frames.end());
+  frames.erase(std::unique(frames.begin(), frames.end()), frames.end());
+  return frames;
+}
+
+// Video of 60 fields a second holds two moments in every frame: it combs as it stands about as
+// much as its better weave with the frame before, where a frame of 30p or of film is whole and
+// either weave combs plainly more. A stretch of video is interlaced where most of its frames are.
+std::vector<FrameRun> InterlacedRuns(std::span<const FrameMeasures> measures,
+                                     const PhaseChoice& choice, const SearchSettings& settings) {
+  const auto n = static_cast<int32_t>(measures.size());
+  std::vector<FrameRun> interlaced;
+  for (const FrameRun& run : choice.runsWithoutCadence) {
+    if (run.kind != FrameKind::kVideo) continue;
+    int32_t twoMoments = 0;
+    for (int32_t f = run.first; f < std::min(run.first + run.count, n); ++f) {
+      const FrameMeasures& m = measures[static_cast<size_t>(f)];
+      twoMoments +=
+          std::min(m.combWoven[0], m.combWoven[1]) <= settings.videoCombing * m.combAsIs ? 1 : 0;
+    }
+    if (2 * twoMoments > run.count) interlaced.push_back(run);
+  }
+  return interlaced;
 }
 
 // Every break of the phases, with the keys pressed there.
@@ -243,7 +286,11 @@ ClipReport MakeReport(std::span<const FrameMeasures> measures, const PhaseChoice
       report.drops.push_back(w.dropped);
       if (w.losesPicture || w.keepsRepeat) report.troubledWindows.push_back(w);
     }
-    report.toInspect = BreakNeighbours(choice, report.frames, report.combed);
+    report.interlaced = InterlacedRuns(measures, choice, settings);
+    std::vector<int32_t> unsure = BreakNeighbours(choice, report.frames);
+    const std::vector<int32_t> ends = InterlacedEnds(report.interlaced, choice, report.frames);
+    unsure.insert(unsure.end(), ends.begin(), ends.end());
+    report.toInspect = FramesToInspect(std::move(unsure), report.frames, report.combed);
   }
   report.keys = KeysForPhases(report.choice.phases);
   report.breaks = BreaksOf(report.choice, report.keys);
@@ -253,13 +300,27 @@ ClipReport MakeReport(std::span<const FrameMeasures> measures, const PhaseChoice
 
 ReportSummary SummaryOf(const ClipReport& report) {
   ReportSummary summary;
-  const auto dropped = [&](int32_t frame) {
-    return std::count(report.drops.begin(), report.drops.end(), frame) > 0;
-  };
+  const auto frames = static_cast<size_t>(std::max(report.frames, 0));
+  std::vector<bool> dropped(frames, false);
+  for (int32_t d : report.drops)
+    if (d >= 0 && static_cast<size_t>(d) < frames) dropped[static_cast<size_t>(d)] = true;
+  // Frames the report names already, each counted once: combing, or to look at.
+  std::vector<bool> named(frames, false);
   summary.written = report.frames;
   for (int32_t d : report.drops) summary.written -= d >= 0 ? 1 : 0;
-  for (const CombedFrame& c : report.combed) summary.combing += dropped(c.frame) ? 0 : 1;
-  for (int32_t f : report.toInspect) summary.toInspect += dropped(f) ? 0 : 1;
+  for (const CombedFrame& c : report.combed) {
+    summary.combing += dropped[static_cast<size_t>(c.frame)] ? 0 : 1;
+    named[static_cast<size_t>(c.frame)] = true;
+  }
+  for (int32_t f : report.toInspect) {
+    summary.toInspect += dropped[static_cast<size_t>(f)] ? 0 : 1;
+    named[static_cast<size_t>(f)] = true;
+  }
+  for (const FrameRun& run : report.interlaced)
+    for (int32_t f = run.first; f < std::min(run.first + run.count, report.frames); ++f)
+      summary.combingAsItStands +=
+          named[static_cast<size_t>(f)] || dropped[static_cast<size_t>(f)] ? 0 : 1;
+  summary.combing += summary.combingAsItStands;
   for (const DropWindow& w : report.troubledWindows) {
     summary.lost += w.losesPicture ? 1 : 0;
     summary.twice += w.repeatsKept;

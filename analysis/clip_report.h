@@ -40,9 +40,12 @@ struct ReportSummary {
   int32_t lost = 0;           // pictures no written frame shows
   int32_t twice = 0;          // frames that write a picture again
   int32_t combing = 0;        // written frames that comb
-  int32_t toInspect = 0;      // written frames to look at, which may comb too
-  int32_t keys = 0;           // key presses in the editor
-  int32_t marks = 0;          // drop marks
+  // Of them, frames of interlaced video passed through as they stand: the clip's own combing,
+  // none made worse.
+  int32_t combingAsItStands = 0;
+  int32_t toInspect = 0;  // written frames to look at, which may comb too
+  int32_t keys = 0;       // key presses in the editor
+  int32_t marks = 0;      // drop marks
 };
 
 struct ClipReport {
@@ -58,8 +61,11 @@ struct ClipReport {
   std::vector<DropWindow> troubledWindows;  // windows that lose a picture or keep a repeat
   std::vector<CombedFrame> combed;          // frames the plug-in makes a picture of that combs
   // Frames beside a break, where a cut can leave a picture with one field that busy pictures
-  // hide from the measures: to be looked at. None of them is among the combed.
+  // hide from the measures, and beside a stretch without cadence where no repeat shows the
+  // cycle: to be looked at. None of them is among the combed.
   std::vector<int32_t> toInspect;
+  // The stretches of video of 60 fields a second, whose every frame combs as it stands.
+  std::vector<FrameRun> interlaced;
   ReportSummary summary;
 };
 

@@ -59,7 +59,8 @@ std::string ReportJson(const ClipReport& r) {
   for (size_t i = 0; i < r.choice.runsWithoutCadence.size(); ++i) {
     const FrameRun& run = r.choice.runsWithoutCadence[i];
     j << (i ? ", " : "") << "{\"first\": " << run.first << ", \"count\": " << run.count
-      << ", \"kind\": \"" << KindName(run.kind) << "\"}";
+      << ", \"kind\": \"" << KindName(run.kind)
+      << "\", \"interlaced\": " << Bool(Interlaced(r, run)) << "}";
   }
   j << "],\n  \"closeCalls\": [";
   for (size_t i = 0; i < r.choice.closeCalls.size(); ++i)
@@ -71,8 +72,8 @@ std::string ReportJson(const ClipReport& r) {
   j << "\",\n  \"summary\": {\"written\": " << s.written
     << ", \"wholePictures\": " << s.wholePictures << ", \"lost\": " << s.lost
     << ", \"twice\": " << s.twice << ", \"combing\": " << s.combing
-    << ", \"toInspect\": " << s.toInspect << ", \"keys\": " << s.keys << ", \"marks\": " << s.marks
-    << "}\n}\n";
+    << ", \"combingAsItStands\": " << s.combingAsItStands << ", \"toInspect\": " << s.toInspect
+    << ", \"keys\": " << s.keys << ", \"marks\": " << s.marks << "}\n}\n";
   return j.str();
 }
 

@@ -21,6 +21,17 @@ std::string Frames(int32_t first, int32_t last, int32_t frames) {
   return "frames " + std::to_string(first) + "-" + std::to_string(last);
 }
 
+// Why a frame is to be looked at: a cut can leave a picture with one field beside a break, frame
+// 0 has no frame before it to weave with, and beside a stretch without cadence the pictures may
+// show no cycle to go by.
+const char* InspectReason(const ClipReport& r, int32_t frame) {
+  if (std::any_of(r.breaks.begin(), r.breaks.end(),
+                  [&](const CadenceBreak& b) { return b.frame == frame || b.frame == frame + 1; }))
+    return "beside a break";
+  return frame == 0 ? "the first frame, woven with none before it"
+                    : "beside a stretch without cadence";
+}
+
 }  // namespace
 
 std::string ReportText(const ClipReport& r) {
@@ -29,6 +40,9 @@ std::string ReportText(const ClipReport& r) {
   t << "24 fps save: " << s.written << " of " << r.frames << " frames, " << s.wholePictures
     << " whole pictures, " << s.lost << " lost, " << s.twice << " written twice, " << s.combing
     << " combing";
+  // Interlaced video combs in the clip already: the save passes it on, no worse.
+  if (s.combingAsItStands > 0)
+    t << " (" << s.combingAsItStands << " of them interlaced video as it stands)";
   // Whole as far as the measures tell: a frame to look at may comb, and is then no whole picture.
   if (s.toInspect > 0) t << " and " << s.toInspect << " to look at";
   t << "; " << s.keys << (s.keys == 1 ? " key" : " keys") << " and " << s.marks
@@ -80,16 +94,18 @@ std::string ReportText(const ClipReport& r) {
                                          : "the cadence here forbids the whole picture") +
                                     ")");
   for (int32_t f : r.toInspect)
-    notes.emplace_back(f,
-                       "frame " + std::to_string(f) + ": look at it, it may comb (beside a break)");
+    notes.emplace_back(f, "frame " + std::to_string(f) + ": look at it, it may comb (" +
+                              InspectReason(r, f) + ")");
   for (const FrameRun& run : r.choice.runsWithoutCadence)
-    notes.emplace_back(run.first,
-                       Frames(run.first, run.first + run.count - 1, r.frames) + ": no cadence (" +
-                           KindName(run.kind) + "), " +
-                           (run.kind == FrameKind::kVideo
-                                ? "passed through as it stands; a 24 fps save leaves one frame "
-                                  "of every five out"
-                                : "every phase shows the same picture"));
+    notes.emplace_back(
+        run.first,
+        Frames(run.first, run.first + run.count - 1, r.frames) + ": no cadence (" +
+            KindName(run.kind) + "), " +
+            (run.kind == FrameKind::kVideo
+                 ? std::string("passed through as it stands") +
+                       (Interlaced(r, run) ? ", interlaced: every frame combs as it stands" : "") +
+                       "; a 24 fps save leaves one frame of every five out"
+                 : "every phase shows the same picture"));
   std::stable_sort(notes.begin(), notes.end(),
                    [](const auto& a, const auto& b) { return a.first < b.first; });
   for (const auto& [frame, line] : notes) t << line << "\n";

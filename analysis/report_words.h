@@ -30,6 +30,13 @@ inline std::string Format(const char* format, double value) {
 
 inline const char* Bool(bool value) { return value ? "true" : "false"; }
 
+// Whether a stretch without cadence is video of 60 fields a second, which combs as it stands.
+inline bool Interlaced(const ClipReport& report, const FrameRun& run) {
+  for (const FrameRun& i : report.interlaced)
+    if (i.first == run.first && i.count == run.count) return true;
+  return false;
+}
+
 // The key names of one break, each quoted for JSON or all spaced for text.
 inline void PutKeys(std::ostringstream& out, const std::vector<KeyPress>& keys, bool json) {
   for (size_t i = 0; i < keys.size(); ++i) {

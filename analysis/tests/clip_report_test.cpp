@@ -400,6 +400,74 @@ TEST(ClipReportTest, VideoAloneIsNotTelecined) {
       << ReportText(report);
 }
 
+// Measures made by hand: film whose repeats show where the cycle says (phase f % 5 from frame
+// 0, field order flag clear), frames of video, and still frames.
+FrameMeasures FilmFrame(int32_t phase) {
+  FrameMeasures m;
+  m.combAsIs = m.combWoven[0] = m.combWoven[1] = 0.3;
+  m.evenChange = phase == 2 ? 0 : 2;  // phase 2 repeats the field woven from the frame before
+  m.oddChange = phase == 0 ? 0 : 2;   // phase 0 repeats the other
+  return m;
+}
+
+// Interlaced video combs as it stands about as much as its better weave; a frame of 30p is whole
+// and either weave combs plainly.
+FrameMeasures VideoFrame(bool interlaced) {
+  FrameMeasures m;
+  m.combAsIs = interlaced ? 1.0 : 0.3;
+  m.combWoven[0] = interlaced ? 3.0 : 3.0;
+  m.combWoven[1] = interlaced ? 1.0 : 3.0;
+  m.evenChange = m.oddChange = 2;
+  return m;
+}
+
+bool Inspected(const ClipReport& report, int32_t frame) {
+  return std::count(report.toInspect.begin(), report.toInspect.end(), frame) == 1;
+}
+
+// Film, a stretch of video passed through, film again, the cycle running on into it. Interlaced,
+// every written frame of the stretch combs as it stands: the summary counts each among the
+// combing, apart as the clip's own, but for the frames named to look at, where film meets it.
+// Progressive, none combs.
+TEST(ClipReportTest, InterlacedVideoPassedThroughCountsAsCombingAsItStands) {
+  for (const bool interlaced : {true, false}) {
+    SCOPED_TRACE(interlaced ? "interlaced" : "progressive");
+    std::vector<FrameMeasures> measures;
+    PhaseChoice choice;
+    for (int32_t f = 0; f < 41; ++f) {
+      const bool video = f >= 10 && f < 31;
+      const int32_t phase = video ? 2 + (f - 10) % 3 : f < 10 ? f % 5 : (f - 31) % 5;
+      measures.push_back(video ? VideoFrame(interlaced) : FilmFrame(phase));
+      choice.phases.push_back(static_cast<uint8_t>(phase));
+      if (f == 10 || (video && f > 10 && phase == 2)) choice.breaks.push_back(f);
+    }
+    // The cycle runs on from the video's last frame (phase 4) into the film: no break there.
+    ASSERT_EQ(choice.phases[30], 4);
+    choice.runsWithoutCadence = {{10, 21, FrameKind::kVideo}};
+
+    const ClipReport report = MakeReport(measures, choice);
+    int32_t writtenUnnamed = 0;
+    for (int32_t f : Kept(report.choice.phases, report.dropMarks))
+      writtenUnnamed += f >= 10 && f < 31 && !Inspected(report, f) ? 1 : 0;
+    const std::string text = ReportText(report);
+    const std::string json = ReportJson(report);
+    EXPECT_TRUE(report.combed.empty()) << text;
+    if (interlaced) {
+      EXPECT_EQ(report.summary.combingAsItStands, writtenUnnamed) << text;
+      EXPECT_EQ(report.summary.combing, writtenUnnamed) << text;
+      EXPECT_TRUE(Inspected(report, 30)) << text;  // an end of the stretch that meets film
+      EXPECT_NE(text.find("of them interlaced video as it stands"), std::string::npos) << text;
+      EXPECT_NE(json.find("\"kind\": \"video\", \"interlaced\": true"), std::string::npos) << json;
+    } else {
+      EXPECT_EQ(report.summary.combing, 0) << text;
+      EXPECT_FALSE(Inspected(report, 30)) << text;
+      EXPECT_NE(json.find("\"interlaced\": false"), std::string::npos) << json;
+    }
+    EXPECT_EQ(report.summary.wholePictures + report.summary.combing + report.summary.twice,
+              report.summary.written);
+  }
+}
+
 TEST(ClipReportTest, JsonNamesTheBreaksKeysAndRuns) {
   Clip clip = testing::Telecine(0, 30, 0, false);
   testing::Append(clip, testing::Still(500, 12));
