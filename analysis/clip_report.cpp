@@ -179,6 +179,72 @@ std::vector<int32_t> BreakNeighbours(const PhaseChoice& choice, int32_t frameCou
   return frames;
 }
 
+// Whether the frame shows the repeated field its phase says pulldown left there: the frame of
+// phase 0 takes it from itself, the frame of phase 2 from the frame before.
+bool ShowsItsRepeat(const FrameMeasures& m, int32_t phase, bool swapped,
+                    const SearchSettings& settings) {
+  if (phase != 0 && phase != 2) return false;
+  const int32_t previousParity = cadence::PreviousFieldParity(swapped);
+  const int32_t repeated = phase == 0 ? 1 - previousParity : previousParity;
+  const FieldMotion motion = MotionOf(m, settings.stillChange);
+  return motion.moving && motion.Of(repeated) < settings.repeatRatio * motion.Of(1 - repeated);
+}
+
+// Whether some frame of the cycle that `frame`'s phase puts it in shows its repeat.
+bool CycleShowsRepeat(std::span<const FrameMeasures> measures, const PhaseChoice& choice,
+                      int32_t frame, const SearchSettings& settings) {
+  const int32_t start = frame - choice.phases[static_cast<size_t>(frame)];
+  const int32_t end =
+      std::min(start + cadence::kCadenceLength, static_cast<int32_t>(measures.size()));
+  for (int32_t g = std::max(start, 0); g < end; ++g) {
+    const int32_t phase = choice.phases[static_cast<size_t>(g)];
+    if (phase == g - start &&
+        ShowsItsRepeat(measures[static_cast<size_t>(g)], phase, choice.fieldOrderSwapped, settings))
+      return true;
+  }
+  return false;
+}
+
+// The search takes no stretch shorter than videoRun for video, and a cycle carried through a
+// still stretch may not fit the pictures that move after it. So beside a stretch of video, and
+// after a still one, frames that move in both fields where no repeat shows the cycle their
+// phases follow may be video woven or passed as film: they are to be looked at, up to videoRun
+// of them, as far as the first that moves in one field alone or whose cycle shows its repeat.
+// Frames between two still stretches are not: whatever the phases, they change one held picture
+// for the next, and the stretches frame the change.
+std::vector<int32_t> UncadencedNeighbours(std::span<const FrameMeasures> measures,
+                                          const PhaseChoice& choice,
+                                          const SearchSettings& settings) {
+  const auto n = static_cast<int32_t>(measures.size());
+  std::vector<const FrameRun*> runAt(measures.size(), nullptr);
+  for (const FrameRun& run : choice.runsWithoutCadence)
+    for (int32_t f = run.first; f < std::min(run.first + run.count, n); ++f)
+      runAt[static_cast<size_t>(f)] = &run;
+  const auto bothMove = [&](const FrameMeasures& m) {
+    return std::min(m.evenChange, m.oddChange) > settings.stillChange;
+  };
+  std::vector<int32_t> frames;
+  for (const FrameRun& run : choice.runsWithoutCadence)
+    for (const int32_t step : {-1, 1}) {
+      const bool still = run.kind == FrameKind::kStill;
+      if (still && step < 0) continue;
+      std::vector<int32_t> beside;
+      int32_t f = step < 0 ? run.first - 1 : run.first + run.count;
+      for (; static_cast<int32_t>(beside.size()) < settings.videoRun - 1 && f >= 0 && f < n;
+           f += step) {
+        const auto at = static_cast<size_t>(f);
+        if (runAt[at] != nullptr || !bothMove(measures[at]) ||
+            CycleShowsRepeat(measures, choice, f, settings))
+          break;
+        beside.push_back(f);
+      }
+      const bool betweenStills = still && f < n && runAt[static_cast<size_t>(f)] != nullptr &&
+                                 runAt[static_cast<size_t>(f)]->kind == FrameKind::kStill;
+      if (!betweenStills) frames.insert(frames.end(), beside.begin(), beside.end());
+    }
+  return frames;
+}
+
 // The search lets a stretch of video reach into the film it meets where its window cannot tell
 // them apart: at an end of interlaced video that meets film, the frame may be a whole picture of
 // the film or a cut that mixes both. It is to be looked at, not counted among the combing.
@@ -288,8 +354,10 @@ ClipReport MakeReport(std::span<const FrameMeasures> measures, const PhaseChoice
     }
     report.interlaced = InterlacedRuns(measures, choice, settings);
     std::vector<int32_t> unsure = BreakNeighbours(choice, report.frames);
-    const std::vector<int32_t> ends = InterlacedEnds(report.interlaced, choice, report.frames);
-    unsure.insert(unsure.end(), ends.begin(), ends.end());
+    for (const std::vector<int32_t>& more :
+         {UncadencedNeighbours(measures, report.choice, settings),
+          InterlacedEnds(report.interlaced, choice, report.frames)})
+      unsure.insert(unsure.end(), more.begin(), more.end());
     report.toInspect = FramesToInspect(std::move(unsure), report.frames, report.combed);
   }
   report.keys = KeysForPhases(report.choice.phases);

@@ -421,6 +421,12 @@ FrameMeasures VideoFrame(bool interlaced) {
   return m;
 }
 
+FrameMeasures StillFrame() {
+  FrameMeasures m;
+  m.combAsIs = m.combWoven[0] = m.combWoven[1] = 0.3;
+  return m;
+}
+
 bool Inspected(const ClipReport& report, int32_t frame) {
   return std::count(report.toInspect.begin(), report.toInspect.end(), frame) == 1;
 }
@@ -465,6 +471,46 @@ TEST(ClipReportTest, InterlacedVideoPassedThroughCountsAsCombingAsItStands) {
     }
     EXPECT_EQ(report.summary.wholePictures + report.summary.combing + report.summary.twice,
               report.summary.written);
+  }
+}
+
+// Beside a stretch of video, and after a still one, frames that move in both fields with no
+// repeat to show the cycle their phases follow may be video the search took for film, and comb
+// where the measures cannot tell: they are named to look at, as far as a frame whose cycle
+// shows its repeat. Between two still stretches a change of picture is not.
+TEST(ClipReportTest, FramesBesideAStretchWithoutCadenceWithNoRepeatAreNamed) {
+  struct Case {
+    const char* name;
+    int32_t repeatAt;  // a frame of phase 0 between the stretches that shows its repeat, or -1
+    FrameKind after;   // the stretch after the frames that move
+    std::vector<int32_t> named;
+  };
+  const Case cases[] = {
+      {"between a still and video", -1, FrameKind::kVideo, {10, 11, 12, 13, 14, 15}},
+      {"a repeat shows the cycle", 10, FrameKind::kVideo, {15}},
+      {"between two stills", -1, FrameKind::kStill, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<FrameMeasures> measures;
+    PhaseChoice choice;
+    for (int32_t f = 0; f < 36; ++f) {
+      const bool after = f >= 16;
+      // Both fields move and nothing combs: lines that creep a row a picture.
+      FrameMeasures m =
+          f < 10 || (after && c.after == FrameKind::kStill) ? StillFrame() : FilmFrame(3);
+      if (f == c.repeatAt) m = FilmFrame(0);
+      measures.push_back(m);
+      choice.phases.push_back(static_cast<uint8_t>(f % 5));
+    }
+    choice.runsWithoutCadence = {{0, 10, FrameKind::kStill}, {16, 20, c.after}};
+
+    const ClipReport report = MakeReport(measures, choice);
+    EXPECT_TRUE(report.combed.empty()) << ReportText(report);
+    std::vector<int32_t> named;
+    for (int32_t f = 10; f < 16; ++f)
+      if (Inspected(report, f)) named.push_back(f);
+    EXPECT_EQ(named, c.named) << ReportText(report);
   }
 }
 
