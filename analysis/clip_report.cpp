@@ -179,37 +179,34 @@ std::vector<int32_t> BreakNeighbours(const PhaseChoice& choice, int32_t frameCou
   return frames;
 }
 
-// Whether the frame shows the repeated field its phase says pulldown left there: the frame of
-// phase 0 takes it from itself, the frame of phase 2 from the frame before.
-bool ShowsItsRepeat(const FrameMeasures& m, int32_t phase, bool swapped,
-                    const SearchSettings& settings) {
-  if (phase != 0 && phase != 2) return false;
-  const int32_t previousParity = cadence::PreviousFieldParity(swapped);
-  const int32_t repeated = phase == 0 ? 1 - previousParity : previousParity;
-  const FieldMotion motion = MotionOf(m, settings.stillChange);
-  return motion.moving && motion.Of(repeated) < settings.repeatRatio * motion.Of(1 - repeated);
-}
-
-// Whether some frame of the cycle that `frame`'s phase puts it in shows its repeat.
-bool CycleShowsRepeat(std::span<const FrameMeasures> measures, const PhaseChoice& choice,
-                      int32_t frame, const SearchSettings& settings) {
+// Whether the cycle that `frame`'s phase puts it in shows both its repeats, as far as its frames
+// move: the frame of phase 0 repeats the field it takes from itself, the frame of phase 2 the
+// field it takes from the frame before. A field of 60i that barely changes shows one now and
+// then; pulldown shows both.
+bool CycleShowsRepeats(std::span<const FrameMeasures> measures, const PhaseChoice& choice,
+                       int32_t frame, const SearchSettings& settings) {
+  const int32_t previousParity = cadence::PreviousFieldParity(choice.fieldOrderSwapped);
   const int32_t start = frame - choice.phases[static_cast<size_t>(frame)];
-  const int32_t end =
-      std::min(start + cadence::kCadenceLength, static_cast<int32_t>(measures.size()));
-  for (int32_t g = std::max(start, 0); g < end; ++g) {
-    const int32_t phase = choice.phases[static_cast<size_t>(g)];
-    if (phase == g - start &&
-        ShowsItsRepeat(measures[static_cast<size_t>(g)], phase, choice.fieldOrderSwapped, settings))
-      return true;
+  int32_t shown = 0;
+  for (const int32_t phase : {0, 2}) {
+    const int32_t g = start + phase;
+    if (g < 0 || g >= static_cast<int32_t>(measures.size()) ||
+        choice.phases[static_cast<size_t>(g)] != phase)
+      continue;
+    const FieldMotion motion = MotionOf(measures[static_cast<size_t>(g)], settings.stillChange);
+    if (!motion.moving) continue;
+    const int32_t repeated = phase == 0 ? 1 - previousParity : previousParity;
+    if (motion.Of(repeated) >= settings.repeatRatio * motion.Of(1 - repeated)) return false;
+    ++shown;
   }
-  return false;
+  return shown > 0;
 }
 
 // The search takes no stretch shorter than videoRun for video, and a cycle carried through a
 // still stretch may not fit the pictures that move after it. So beside a stretch of video, and
 // after a still one, frames that move in both fields where no repeat shows the cycle their
 // phases follow may be video woven or passed as film: they are to be looked at, up to videoRun
-// of them, as far as the first that moves in one field alone or whose cycle shows its repeat.
+// of them, as far as the first that moves in one field alone or whose cycle shows its repeats.
 // Frames between two still stretches are not: whatever the phases, they change one held picture
 // for the next, and the stretches frame the change.
 std::vector<int32_t> UncadencedNeighbours(std::span<const FrameMeasures> measures,
@@ -234,7 +231,7 @@ std::vector<int32_t> UncadencedNeighbours(std::span<const FrameMeasures> measure
            f += step) {
         const auto at = static_cast<size_t>(f);
         if (runAt[at] != nullptr || !bothMove(measures[at]) ||
-            CycleShowsRepeat(measures, choice, f, settings))
+            CycleShowsRepeats(measures, choice, f, settings))
           break;
         beside.push_back(f);
       }

@@ -481,14 +481,16 @@ TEST(ClipReportTest, InterlacedVideoPassedThroughCountsAsCombingAsItStands) {
 TEST(ClipReportTest, FramesBesideAStretchWithoutCadenceWithNoRepeatAreNamed) {
   struct Case {
     const char* name;
-    int32_t repeatAt;  // a frame of phase 0 between the stretches that shows its repeat, or -1
-    FrameKind after;   // the stretch after the frames that move
+    std::vector<int32_t> repeatsAt;  // frames between the stretches that show their repeat
+    FrameKind after;                 // the stretch after the frames that move
     std::vector<int32_t> named;
   };
   const Case cases[] = {
-      {"between a still and video", -1, FrameKind::kVideo, {10, 11, 12, 13, 14, 15}},
-      {"a repeat shows the cycle", 10, FrameKind::kVideo, {15}},
-      {"between two stills", -1, FrameKind::kStill, {}},
+      {"between a still and video", {}, FrameKind::kVideo, {10, 11, 12, 13, 14, 15}},
+      {"both repeats show the cycle", {10, 12}, FrameKind::kVideo, {15}},
+      // A field of 60i that barely changed looks like a repeat now and then, not twice a cycle.
+      {"one repeat alone", {12}, FrameKind::kVideo, {10, 11, 12, 13, 14, 15}},
+      {"between two stills", {}, FrameKind::kStill, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -499,7 +501,11 @@ TEST(ClipReportTest, FramesBesideAStretchWithoutCadenceWithNoRepeatAreNamed) {
       // Both fields move and nothing combs: lines that creep a row a picture.
       FrameMeasures m =
           f < 10 || (after && c.after == FrameKind::kStill) ? StillFrame() : FilmFrame(3);
-      if (f == c.repeatAt) m = FilmFrame(0);
+      if (std::count(c.repeatsAt.begin(), c.repeatsAt.end(), f) == 1) {
+        // Its phase's repeat through a lossy encoding: half the other field's change.
+        m = FilmFrame(f % 5);
+        (f % 5 == 0 ? m.oddChange : m.evenChange) = 1;
+      }
       measures.push_back(m);
       choice.phases.push_back(static_cast<uint8_t>(f % 5));
     }
