@@ -179,10 +179,10 @@ std::vector<int32_t> BreakNeighbours(const PhaseChoice& choice, int32_t frameCou
   return frames;
 }
 
-// Whether the cycle that `frame`'s phase puts it in shows both its repeats, as far as its frames
-// move: the frame of phase 0 repeats the field it takes from itself, the frame of phase 2 the
-// field it takes from the frame before. A field of 60i that barely changes shows one now and
-// then; pulldown shows both.
+// Whether the cycle that `frame`'s phase puts it in runs whole through both its repeats and
+// shows them, as far as its frames move: the frame of phase 0 repeats the field it takes from
+// itself, the frame of phase 2 the field it takes from the frame before. A field of 60i that
+// barely changes shows one now and then; pulldown shows both.
 bool CycleShowsRepeats(std::span<const FrameMeasures> measures, const PhaseChoice& choice,
                        int32_t frame, const SearchSettings& settings) {
   const int32_t previousParity = cadence::PreviousFieldParity(choice.fieldOrderSwapped);
@@ -192,7 +192,7 @@ bool CycleShowsRepeats(std::span<const FrameMeasures> measures, const PhaseChoic
     const int32_t g = start + phase;
     if (g < 0 || g >= static_cast<int32_t>(measures.size()) ||
         choice.phases[static_cast<size_t>(g)] != phase)
-      continue;
+      return false;
     const FieldMotion motion = MotionOf(measures[static_cast<size_t>(g)], settings.stillChange);
     if (!motion.moving) continue;
     const int32_t repeated = phase == 0 ? 1 - previousParity : previousParity;

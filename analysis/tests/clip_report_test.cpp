@@ -484,12 +484,18 @@ TEST(ClipReportTest, FramesBesideAStretchWithoutCadenceWithNoRepeatAreNamed) {
     std::vector<int32_t> repeatsAt;  // frames between the stretches that show their repeat
     FrameKind after;                 // the stretch after the frames that move
     std::vector<int32_t> named;
+    std::map<int32_t, uint8_t> phases = {};  // frames whose phase breaks the cycle
   };
   const Case cases[] = {
       {"between a still and video", {}, FrameKind::kVideo, {10, 11, 12, 13, 14, 15}},
       {"both repeats show the cycle", {10, 12}, FrameKind::kVideo, {15}},
       // A field of 60i that barely changed looks like a repeat now and then, not twice a cycle.
       {"one repeat alone", {12}, FrameKind::kVideo, {10, 11, 12, 13, 14, 15}},
+      {"a repeat where a break cuts its cycle",
+       {12},
+       FrameKind::kVideo,
+       {10, 11, 12, 13, 14, 15},
+       {{10, 4}}},
       {"between two stills", {}, FrameKind::kStill, {}},
   };
   for (const Case& c : cases) {
@@ -507,7 +513,9 @@ TEST(ClipReportTest, FramesBesideAStretchWithoutCadenceWithNoRepeatAreNamed) {
         (f % 5 == 0 ? m.oddChange : m.evenChange) = 1;
       }
       measures.push_back(m);
-      choice.phases.push_back(static_cast<uint8_t>(f % 5));
+      const auto broken = c.phases.find(f);
+      choice.phases.push_back(broken != c.phases.end() ? broken->second
+                                                       : static_cast<uint8_t>(f % 5));
     }
     choice.runsWithoutCadence = {{0, 10, FrameKind::kStill}, {16, 20, c.after}};
 
