@@ -17,6 +17,9 @@ class ClipAnalyzer {
   // clip has the same size and depth. The first is measured against itself, as the plug-in
   // weaves frame 0 with itself.
   void AddLuma(const uint8_t* stored, int32_t width, int32_t height, int32_t bits);
+  // Then, but for greyscale, each of its two chroma planes (`plane` 0 and 1) as stored, at
+  // the size the sampling gives them; the first is measured against itself too.
+  void AddChroma(int32_t plane, const uint8_t* stored, int32_t width, int32_t height, int32_t bits);
 
   const std::vector<FrameMeasures>& Measures() const { return measures_; }
 
@@ -31,8 +34,14 @@ class ClipAnalyzer {
   void Measure(Held<Sample>& held, const uint8_t* stored, int32_t width, int32_t height,
                int32_t bits);
 
+  template <typename Sample>
+  void MeasureColour(Held<Sample>& held, const uint8_t* stored, int32_t width, int32_t height,
+                     int32_t bits);
+
   Held<uint8_t> bytes_;
   Held<uint16_t> words_;
+  Held<uint8_t> chromaBytes_[2];
+  Held<uint16_t> chromaWords_[2];
   std::vector<FrameMeasures> measures_;
 };
 

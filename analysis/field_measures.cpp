@@ -56,7 +56,26 @@ FrameMeasures MeasureFrame(const LumaPlane<Sample>& previous, const LumaPlane<Sa
   return m;
 }
 
+template <typename Sample>
+std::array<double, 2> ColourChange(const LumaPlane<Sample>& previous,
+                                   const LumaPlane<Sample>& current) {
+  const int32_t h = current.height;
+  const size_t w = static_cast<size_t>(current.width);
+  if (w == 0 || h == 0) return {0, 0};
+  const uint32_t movedLevel = rows::kMovedLevel << (current.bits - 8);
+  uint64_t change[2] = {0, 0};
+  for (int32_t r = 0; r < h; ++r)
+    change[r % 2] += rows::Change(previous.Row(r), current.Row(r), w, movedLevel).sum;
+  const double level = static_cast<double>(1u << (current.bits - 8));
+  const double evenRows = (h + 1) / 2;
+  const double oddRows = std::max(h / 2, 1);
+  return {static_cast<double>(change[0]) / (static_cast<double>(w) * evenRows) / level,
+          static_cast<double>(change[1]) / (static_cast<double>(w) * oddRows) / level};
+}
+
 template FrameMeasures MeasureFrame(const LumaPlane<uint8_t>&, const LumaPlane<uint8_t>&);
+template std::array<double, 2> ColourChange(const LumaPlane<uint8_t>&, const LumaPlane<uint8_t>&);
+template std::array<double, 2> ColourChange(const LumaPlane<uint16_t>&, const LumaPlane<uint16_t>&);
 template FrameMeasures MeasureFrame(const LumaPlane<uint16_t>&, const LumaPlane<uint16_t>&);
 
 }  // namespace analysis

@@ -3,6 +3,8 @@
 // each field changed. A few numbers a frame, so a whole clip's worth is kept cheaply.
 #pragma once
 
+#include <array>
+
 #include "analysis/luma_plane.h"
 #include "cadence/cycle.h"
 
@@ -25,6 +27,10 @@ struct FrameMeasures {
   // to tell from noise, but its samples move well clear of it, and a repeated field's do not.
   double evenMoved = 0;
   double oddMoved = 0;
+  // Mean absolute difference of the chroma of each field to the frame before, the larger of
+  // the two planes' (levels of 8 bits; 0 for greyscale): a picture whose colours change while
+  // its luma stands still (a hue that turns) moves only here.
+  double colourChange[2] = {0, 0};
 };
 
 inline double FieldChange(const FrameMeasures& m, int32_t parity) {
@@ -84,5 +90,12 @@ inline double CombShown(const FrameMeasures& m, bool fieldOrderSwapped, bool wov
 // against itself. For uint8_t and uint16_t samples.
 template <typename Sample>
 FrameMeasures MeasureFrame(const LumaPlane<Sample>& previous, const LumaPlane<Sample>& current);
+
+// The mean change of a chroma plane's even and odd rows, which belong to the even and the odd
+// field in every sampling (in 4:2:0 chroma rows alternate between the fields), in levels of 8
+// bits. The planes are held as luma is.
+template <typename Sample>
+std::array<double, 2> ColourChange(const LumaPlane<Sample>& previous,
+                                   const LumaPlane<Sample>& current);
 
 }  // namespace analysis

@@ -122,13 +122,28 @@ bool ChangesOnlyBetweenFrames(std::span<const FrameMeasures> measures, size_t f,
   return changes >= 2 && holds >= 1;
 }
 
+// Luma that stands still while the colours of both fields change (a hue that turns): where it
+// goes on, frame after frame, it is video, and a weave mixes the colours of two pictures.
+bool ColoursTurn(const FrameMeasures& m, const SearchSettings& s) {
+  return !Moving(m, s) && std::min(m.colourChange[0], m.colourChange[1]) > s.colourStill;
+}
+
 // Still where the frame does not move from the one before; video where it and the frames
 // around it move in both fields with no repeat, which five frames of film never do, or where
 // the pictures around it change only between frames.
 FrameKind KindOf(std::span<const FrameMeasures> measures, const std::vector<bool>& repeats,
                  size_t f, const SearchSettings& s) {
   if (f > 0 && ChangesOnlyBetweenFrames(measures, f, s)) return FrameKind::kVideo;
-  if (f == 0 || !Moving(measures[f], s)) return FrameKind::kStill;
+  if (f == 0) return FrameKind::kStill;
+  if (!Moving(measures[f], s)) {
+    // Luma that stands still while the colours of both fields change, frame after frame:
+    // pulldown would leave one field's colours as they were twice in five frames.
+    const size_t first = std::max<size_t>(f >= 2 ? f - 2 : 1, 1);
+    const size_t end = std::min(measures.size(), f + 3);
+    for (size_t i = first; i < end; ++i)
+      if (!ColoursTurn(measures[i], s)) return FrameKind::kStill;
+    return end - first >= 5 ? FrameKind::kVideo : FrameKind::kStill;
+  }
   const size_t first = f >= 2 ? f - 2 : 1;
   const size_t end = std::min(measures.size(), f + 3);
   for (size_t i = std::max<size_t>(first, 1); i < end; ++i)
@@ -411,14 +426,15 @@ PhaseChoice Choose(std::span<const FrameMeasures> measures, const SearchSettings
   for (size_t f = 0; f < n; ++f) kinds[f] = KindOf(measures, repeats, f, settings);
   // The window that tells video reaches past the stretch's first and last frames into the
   // film around it; the frames it could not judge belong to the stretch as long as they move
-  // in both fields with no repeat.
+  // in both fields with no repeat, or their colours do.
   for (int pass = 0; pass < 2; ++pass) {
     std::vector<FrameKind> grown = kinds;
     for (size_t f = 1; f < n; ++f) {
       const bool besideVideo =
           kinds[f - 1] == FrameKind::kVideo || (f + 1 < n && kinds[f + 1] == FrameKind::kVideo);
-      if (kinds[f] == FrameKind::kFilm && besideVideo && Moving(measures[f], settings) &&
-          !repeats[f])
+      if (besideVideo &&
+          ((kinds[f] == FrameKind::kFilm && Moving(measures[f], settings) && !repeats[f]) ||
+           (kinds[f] == FrameKind::kStill && ColoursTurn(measures[f], settings))))
         grown[f] = FrameKind::kVideo;
     }
     kinds = std::move(grown);

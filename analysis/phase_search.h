@@ -21,6 +21,9 @@ struct SearchSettings {
   double combFloor = 0.5;    // combing below this (luma levels) is noise, not a mismatch
   double worseWeave = 1.5;   // a weave combing this many times the frame itself makes it worse
   double stillChange = 0.5;  // a mean field change below this is no motion at all
+  // A mean change of a field's chroma below this is no change of colour: an encoding at DVD
+  // rates stirs a still picture's chroma by a tenth of a level or so.
+  double colourStill = 0.3;
   // A field repeats when it changed by less than this part of the other field's change: a
   // lossy encoding leaves a repeat of busy pictures with half the change of a new field,
   // while video's two fields change alike.

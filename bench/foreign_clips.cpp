@@ -401,7 +401,12 @@ int Measures(const std::string& clipPath) {
   Y4mIn clip(clipPath);
   analysis::ClipAnalyzer analyzer;
   Bytes frame;
-  while (clip.Next(frame)) analyzer.AddLuma(frame.data(), clip.size.w, clip.size.h, 8);
+  while (clip.Next(frame)) {
+    analyzer.AddLuma(frame.data(), clip.size.w, clip.size.h, 8);
+    for (int32_t p = 0; p < 2; ++p)
+      analyzer.AddChroma(p, frame.data() + clip.size.Luma() * static_cast<size_t>(4 + p) / 4,
+                         clip.size.w / 2, clip.size.h / 2, 8);
+  }
   const auto& m = analyzer.Measures();
   const analysis::PhaseChoice choice = analysis::ChoosePhases(m);
   std::vector<char> kind(m.size(), 'f');
@@ -413,9 +418,10 @@ int Measures(const std::string& clipPath) {
   std::printf(
       "frame phase kind margin  combAsIs woven0 woven1  evenChg oddChg  evenMoved oddMoved\n");
   for (size_t f = 0; f < m.size(); ++f)
-    std::printf("%5zu %d %c %6.2f  %7.3f %7.3f %7.3f  %7.3f %7.3f  %.6f %.6f\n", f,
+    std::printf("%5zu %d %c %6.2f  %7.3f %7.3f %7.3f  %7.3f %7.3f  %.6f %.6f  %7.3f %7.3f\n", f,
                 choice.phases[f], kind[f], choice.margins[f], m[f].combAsIs, m[f].combWoven[0],
-                m[f].combWoven[1], m[f].evenChange, m[f].oddChange, m[f].evenMoved, m[f].oddMoved);
+                m[f].combWoven[1], m[f].evenChange, m[f].oddChange, m[f].evenMoved, m[f].oddMoved,
+                m[f].colourChange[0], m[f].colourChange[1]);
   return 0;
 }
 

@@ -5,16 +5,31 @@
 
 #include "analysis/clip_analyzer.h"
 #include "cli/cli_error.h"
+#include "cli/sample_format.h"
 
 namespace cli {
+
+void MeasurePicture(analysis::ClipAnalyzer& analyzer, const uint8_t* stored,
+                    const StreamFormat& format) {
+  // Y, then Cb and Cr, each plane's rows one after another.
+  analyzer.AddLuma(stored, format.width, format.height, format.bits);
+  const ChromaPlane chroma = ChromaPlaneOf(format);
+  const size_t sampleBytes = format.bits > 8 ? 2 : 1;
+  const uint8_t* plane =
+      stored + static_cast<size_t>(format.width) * static_cast<size_t>(format.height) * sampleBytes;
+  for (int32_t p = 0; p < 2 && chroma.width > 0; ++p) {
+    analyzer.AddChroma(p, plane, static_cast<int32_t>(chroma.width),
+                       static_cast<int32_t>(chroma.height), format.bits);
+    plane += chroma.width * chroma.height * sampleBytes;
+  }
+}
 
 analysis::ClipReport FindCadence(FrameSource& source, int32_t capacity,
                                  std::optional<bool> forcedFieldOrderSwapped, Progress* progress) {
   const StreamFormat& format = source.Format();
   analysis::ClipAnalyzer analyzer;
-  // The Y plane comes first in a stored picture.
   while (const uint8_t* stored = source.Next()) {
-    analyzer.AddLuma(stored, format.width, format.height, format.bits);
+    MeasurePicture(analyzer, stored, format);
     if (progress != nullptr) progress->Update(static_cast<int64_t>(analyzer.Measures().size()));
   }
   if (progress != nullptr) progress->Finish();

@@ -7,11 +7,17 @@
 #include <string>
 #include <vector>
 
+#include "analysis/clip_analyzer.h"
 #include "analysis/clip_report.h"
 #include "cli/progress.h"
 #include "cli/stream_format.h"
 
 namespace cli {
+
+// Measures the next picture of a clip as stored (cli/sample_format.h): its luma, and its chroma
+// but for greyscale.
+void MeasurePicture(analysis::ClipAnalyzer& analyzer, const uint8_t* stored,
+                    const StreamFormat& format);
 
 // Reads every frame of `source` once and measures it; no picture is kept. The drops are planned
 // for the plug-in's table of `capacity` entries (--max-frames). With `forcedFieldOrderSwapped`,

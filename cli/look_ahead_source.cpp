@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "cli/cadence_finding.h"
 #include "cli/cli_error.h"
 #include "cli/sample_format.h"
 
@@ -41,8 +42,7 @@ void LookAheadSource::ReadOne() {
   held_.push_back(std::move(frame));
   mostHeld_ = std::max(mostHeld_, static_cast<int32_t>(held_.size()));
   const StreamFormat& format = source_.Format();
-  // The Y plane comes first in a stored picture.
-  analyzer_.AddLuma(stored, format.width, format.height, format.bits);
+  MeasurePicture(analyzer_, stored, format);
   search_.Add(analyzer_.Measures().back());
 }
 

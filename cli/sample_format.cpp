@@ -55,12 +55,8 @@ bool HalfWidthChroma(Sampling sampling) {
   return sampling == Sampling::k420 || sampling == Sampling::k422;
 }
 
-struct ChromaPlane {
-  size_t width;
-  size_t height;
-};
+}  // namespace
 
-// The size of each of the Cb and Cr planes as stored; none for greyscale.
 ChromaPlane ChromaPlaneOf(const StreamFormat& format) {
   const size_t w = static_cast<size_t>(format.width);
   const size_t h = static_cast<size_t>(format.height);
@@ -68,8 +64,6 @@ ChromaPlane ChromaPlaneOf(const StreamFormat& format) {
   return {HalfWidthChroma(format.sampling) ? (w + 1) / 2 : w,
           format.sampling == Sampling::k420 ? (h + 1) / 2 : h};
 }
-
-}  // namespace
 
 size_t StoredFrameBytes(const StreamFormat& format) {
   const ChromaPlane chroma = ChromaPlaneOf(format);

@@ -36,6 +36,14 @@ struct ColourFormat {
 // with p9, p10, p12, p14 or p16 (mono without the p). Nothing for any other tag.
 std::optional<ColourFormat> ParseColourTag(const std::string& tag);
 
+struct ChromaPlane {
+  size_t width;
+  size_t height;
+};
+
+// The size of each of the Cb and Cr planes as stored; none for greyscale.
+ChromaPlane ChromaPlaneOf(const StreamFormat& format);
+
 // The bytes of one picture as the stream stores it: Y, then Cb and Cr (none for mono).
 size_t StoredFrameBytes(const StreamFormat& format);
 

@@ -47,5 +47,37 @@ TEST(ClipAnalyzerTest, StoredPlanesMeasureAlikeAtEveryDepth) {
   EXPECT_GT(want[3].evenChange + want[3].oddChange, 0);
 }
 
+// Chroma rows alternate between the fields: a change in the odd rows of one plane is the odd
+// field's colour, at every depth, and the first picture is measured against itself.
+TEST(ClipAnalyzerTest, ColourChangesAreTheFieldsOwn) {
+  for (int32_t bits : {8, 10}) {
+    SCOPED_TRACE(bits);
+    const int32_t w = 6, h = 4;
+    const std::vector<uint8_t> luma(static_cast<size_t>(w * h) * (bits > 8 ? 2 : 1), 0);
+    auto plane = [&](uint8_t oddRows) {
+      std::vector<uint8_t> stored;
+      for (int32_t y = 0; y < h / 2; ++y)
+        for (int32_t x = 0; x < w / 2; ++x) {
+          const uint32_t v = static_cast<uint32_t>(y % 2 ? oddRows : 128) << (bits - 8);
+          stored.push_back(static_cast<uint8_t>(v & 0xFF));
+          if (bits > 8) stored.push_back(static_cast<uint8_t>(v >> 8));
+        }
+      return stored;
+    };
+    ClipAnalyzer analyzer;
+    for (const uint8_t odd : {uint8_t{100}, uint8_t{104}}) {
+      analyzer.AddLuma(luma.data(), w, h, bits);
+      analyzer.AddChroma(0, plane(128).data(), w / 2, h / 2, bits);
+      analyzer.AddChroma(1, plane(odd).data(), w / 2, h / 2, bits);
+    }
+    const std::vector<FrameMeasures>& m = analyzer.Measures();
+    ASSERT_EQ(m.size(), 2u);
+    EXPECT_EQ(m[0].colourChange[0] + m[0].colourChange[1], 0);
+    EXPECT_EQ(m[1].colourChange[0], 0);
+    EXPECT_EQ(m[1].colourChange[1], 4);
+    EXPECT_EQ(m[1].evenChange + m[1].oddChange, 0);
+  }
+}
+
 }  // namespace
 }  // namespace analysis

@@ -290,6 +290,9 @@ TEST(PhaseSearchTest, VideoThatLooksLikeFilmIsPassedThrough) {
          .evenMoved = 0.0596,
          .oddMoved = 0.0661}}},
       {"footage held for three frames, 30p", {change, hold, hold, change, groupStart, hold}},
+      // Luma that stands still while the colours of both fields turn (measured on 60i of a
+      // test pattern turning hue, through MPEG-2).
+      {"hue turning, 60i", {{.colourChange = {0.53, 0.56}}, {.colourChange = {0.67, 0.68}}}},
   };
   for (const auto& c : cases) {
     std::vector<FrameMeasures> measures;
@@ -303,6 +306,20 @@ TEST(PhaseSearchTest, VideoThatLooksLikeFilmIsPassedThrough) {
     ASSERT_EQ(choice.runsWithoutCadence.size(), 1u) << c.name;
     EXPECT_EQ(choice.runsWithoutCadence[0].kind, FrameKind::kVideo) << c.name;
   }
+}
+
+// A telecined picture whose colours change while its luma stands still repeats one field's
+// colours twice in five frames, as pulldown does: it is not video, and stays with its cadence.
+TEST(PhaseSearchTest, FilmWhoseColoursChangeIsNotVideo) {
+  const std::vector<FrameMeasures> cycle = {{.colourChange = {0.6, 0.6}},
+                                            {.colourChange = {0.6, 0.05}},
+                                            {.colourChange = {0.6, 0.6}},
+                                            {.colourChange = {0.05, 0.6}},
+                                            {.colourChange = {0.6, 0.6}}};
+  std::vector<FrameMeasures> measures;
+  while (measures.size() < 60) measures.insert(measures.end(), cycle.begin(), cycle.end());
+  for (const FrameRun& run : ChoosePhases(measures).runsWithoutCadence)
+    EXPECT_NE(run.kind, FrameKind::kVideo) << run.first << "+" << run.count;
 }
 
 // Animation held on threes, telecined and through MPEG-2 (measured on a 720x480 clip ffmpeg
