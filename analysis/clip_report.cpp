@@ -242,6 +242,26 @@ std::vector<int32_t> UncadencedNeighbours(std::span<const FrameMeasures> measure
   return frames;
 }
 
+// A frame of phase 0 weaves the frame before's field with its own other field, which pulldown
+// repeated from the frame before: where that field moved as much as the other, it is no repeat,
+// and where the weave combs plainly more than the frame as it stands, it may pair two pictures
+// that the combing around it, of busier pictures, does not tell from whole ones.
+std::vector<int32_t> WovenOverAMove(std::span<const FrameMeasures> measures,
+                                    const PhaseChoice& choice, const SearchSettings& settings) {
+  const int32_t repeated = 1 - cadence::PreviousFieldParity(choice.fieldOrderSwapped);
+  std::vector<int32_t> frames;
+  for (size_t f = 1; f < measures.size(); ++f) {
+    if (choice.phases[f] != 0) continue;
+    const FieldMotion motion = MotionOf(measures[f], settings.stillChange);
+    if (motion.moving &&
+        motion.Of(repeated) >= settings.cadenceRepeatRatio * motion.Of(1 - repeated) &&
+        CombShown(measures[f], choice.fieldOrderSwapped, true) >
+            settings.interlacedApart * measures[f].combAsIs)
+      frames.push_back(static_cast<int32_t>(f));
+  }
+  return frames;
+}
+
 // The search lets a stretch of video reach into the film it meets where its window cannot tell
 // them apart: at an end of interlaced video that meets film, the frame may be a whole picture of
 // the film or a cut that mixes both. It is to be looked at, not counted among the combing.
@@ -353,6 +373,7 @@ ClipReport MakeReport(std::span<const FrameMeasures> measures, const PhaseChoice
     std::vector<int32_t> unsure = BreakNeighbours(choice, report.frames);
     for (const std::vector<int32_t>& more :
          {UncadencedNeighbours(measures, report.choice, settings),
+          WovenOverAMove(measures, report.choice, settings),
           InterlacedEnds(report.interlaced, choice, report.frames)})
       unsure.insert(unsure.end(), more.begin(), more.end());
     report.toInspect = FramesToInspect(std::move(unsure), report.frames, report.combed);

@@ -528,6 +528,42 @@ TEST(ClipReportTest, FramesBesideAStretchWithoutCadenceWithNoRepeatAreNamed) {
   }
 }
 
+// A frame of phase 0 weaves in a field of the frame before, its own other field being the
+// repeat: where that field moved like the other and the weave combs plainly more than the frame
+// as it stands, though not enough to stand out from busier pictures around it, it is named.
+TEST(ClipReportTest, AWeaveOverAFieldThatMovedIsNamed) {
+  struct Case {
+    const char* name;
+    double repeatChange;  // of the field phase 0 says repeats; the other changes by 2
+    double woven;         // the weave's combing; the frame as it stands combs 0.3
+    bool named;
+  };
+  const Case cases[] = {
+      {"no repeat, the weave combs", 2, 0.5, true},
+      {"no repeat, the weave combs no more", 2, 0.33, false},
+      {"the repeat", 0, 0.5, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<FrameMeasures> measures;
+    PhaseChoice choice;
+    for (int32_t f = 0; f < 30; ++f) {
+      FrameMeasures m = FilmFrame(f % 5);
+      if (f == 10) {
+        m.oddChange = c.repeatChange;
+        m.combWoven[0] = c.woven;
+      }
+      // Busier pictures before and after: the weave stands out from none of them.
+      if (f != 10) m.combAsIs = m.combWoven[0] = m.combWoven[1] = 0.6;
+      measures.push_back(m);
+      choice.phases.push_back(static_cast<uint8_t>(f % 5));
+    }
+    const ClipReport report = MakeReport(measures, choice);
+    EXPECT_TRUE(report.combed.empty()) << ReportText(report);
+    EXPECT_EQ(Inspected(report, 10), c.named) << ReportText(report);
+  }
+}
+
 TEST(ClipReportTest, JsonNamesTheBreaksKeysAndRuns) {
   Clip clip = testing::Telecine(0, 30, 0, false);
   testing::Append(clip, testing::Still(500, 12));
