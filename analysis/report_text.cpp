@@ -22,14 +22,24 @@ std::string Frames(int32_t first, int32_t last, int32_t frames) {
 }
 
 // Why a frame is to be looked at: a cut can leave a picture with one field beside a break, frame
-// 0 has no frame before it to weave with, and beside a stretch without cadence the pictures may
-// show no cycle to go by.
+// 0 has no frame before it to weave with, film may meet interlaced video at its ends, beside a
+// stretch without cadence the pictures may show no cycle to go by, and elsewhere a weave of
+// phase 0 pairs a field with one that moved where it should repeat.
 const char* InspectReason(const ClipReport& r, int32_t frame) {
   if (std::any_of(r.breaks.begin(), r.breaks.end(),
                   [&](const CadenceBreak& b) { return b.frame == frame || b.frame == frame + 1; }))
     return "beside a break";
-  return frame == 0 ? "the first frame, woven with none before it"
-                    : "beside a stretch without cadence";
+  if (frame == 0) return "the first frame, woven with none before it";
+  const auto within = [&](const FrameRun& run, int32_t reach) {
+    return frame >= run.first - reach && frame < run.first + run.count + reach;
+  };
+  if (std::any_of(r.interlaced.begin(), r.interlaced.end(),
+                  [&](const FrameRun& run) { return within(run, 0); }))
+    return "an end of interlaced video, where film may meet it";
+  if (std::any_of(r.choice.runsWithoutCadence.begin(), r.choice.runsWithoutCadence.end(),
+                  [&](const FrameRun& run) { return within(run, SearchSettings{}.videoRun); }))
+    return "beside a stretch without cadence";
+  return "woven over a field that moved where it should repeat";
 }
 
 }  // namespace

@@ -461,7 +461,9 @@ TEST(ClipReportTest, InterlacedVideoPassedThroughCountsAsCombingAsItStands) {
     if (interlaced) {
       EXPECT_EQ(report.summary.combingAsItStands, writtenUnnamed) << text;
       EXPECT_EQ(report.summary.combing, writtenUnnamed) << text;
-      EXPECT_TRUE(Inspected(report, 30)) << text;  // an end of the stretch that meets film
+      EXPECT_NE(text.find("frame 30: look at it, it may comb (an end of interlaced video"),
+                std::string::npos)
+          << text;
       EXPECT_NE(text.find("of them interlaced video as it stands"), std::string::npos) << text;
       EXPECT_NE(json.find("\"kind\": \"video\", \"interlaced\": true"), std::string::npos) << json;
     } else {
@@ -561,6 +563,10 @@ TEST(ClipReportTest, AWeaveOverAFieldThatMovedIsNamed) {
     const ClipReport report = MakeReport(measures, choice);
     EXPECT_TRUE(report.combed.empty()) << ReportText(report);
     EXPECT_EQ(Inspected(report, 10), c.named) << ReportText(report);
+    EXPECT_EQ(ReportText(report).find("frame 10: look at it, it may comb (woven over a field that "
+                                      "moved") != std::string::npos,
+              c.named)
+        << ReportText(report);
   }
 }
 
