@@ -7,7 +7,7 @@
 // and holds for the whole clip.
 //
 // Nothing of the pictures is kept: per frame, its measures, its phase and the path's phase
-// and margin (about 60 bytes), which the report at the end is made from.
+// and margin (about 80 bytes), which the report at the end is made from.
 #pragma once
 
 #include <cstdint>
