@@ -262,6 +262,38 @@ std::vector<int32_t> WovenOverAMove(std::span<const FrameMeasures> measures,
   return frames;
 }
 
+// A cut changes both fields of its frame this many times more than the frame before moved.
+constexpr double kCutJump = 4.0;
+
+// A cut in moving pictures where the cycle runs on into the new pictures and breaks within a
+// cycle after: the frames from the cut to the break carry the old cycle into pictures that may
+// not follow it, and the combing around them, half of the old pictures, cannot tell. Frames of a
+// stretch without cadence are left to it.
+std::vector<int32_t> CutsBeforeABreak(std::span<const FrameMeasures> measures,
+                                      const PhaseChoice& choice, const SearchSettings& settings) {
+  std::vector<bool> inRun(measures.size(), false);
+  for (const FrameRun& run : choice.runsWithoutCadence)
+    for (int32_t f = run.first;
+         f < std::min(run.first + run.count, static_cast<int32_t>(measures.size())); ++f)
+      inRun[static_cast<size_t>(f)] = true;
+  std::vector<int32_t> frames;
+  for (size_t f = 1; f < measures.size(); ++f) {
+    const FrameMeasures& before = measures[f - 1];
+    const double changed = std::min(measures[f].evenChange, measures[f].oddChange);
+    if (inRun[f] || !MotionOf(before, settings.stillChange).moving ||
+        changed <= settings.videoChange ||
+        changed <= kCutJump * std::max(before.evenChange, before.oddChange))
+      continue;
+    const auto cut = static_cast<int32_t>(f);
+    const auto next = std::upper_bound(choice.breaks.begin(), choice.breaks.end(), cut - 1);
+    if (next == choice.breaks.end() || *next == cut || *next - cut >= cadence::kCadenceLength)
+      continue;
+    // The frame before the break is beside it already.
+    for (int32_t g = cut; g < *next - 1; ++g) frames.push_back(g);
+  }
+  return frames;
+}
+
 // The search lets a stretch of video reach into the film it meets where its window cannot tell
 // them apart: at an end of interlaced video that meets film, the frame may be a whole picture of
 // the film or a cut that mixes both. It is to be looked at, not counted among the combing.
@@ -374,6 +406,7 @@ ClipReport MakeReport(std::span<const FrameMeasures> measures, const PhaseChoice
     for (const std::vector<int32_t>& more :
          {UncadencedNeighbours(measures, report.choice, settings),
           WovenOverAMove(measures, report.choice, settings),
+          CutsBeforeABreak(measures, choice, settings),
           InterlacedEnds(report.interlaced, choice, report.frames)})
       unsure.insert(unsure.end(), more.begin(), more.end());
     report.toInspect = FramesToInspect(std::move(unsure), report.frames, report.combed);

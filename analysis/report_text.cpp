@@ -23,8 +23,9 @@ std::string Frames(int32_t first, int32_t last, int32_t frames) {
 
 // Why a frame is to be looked at: a cut can leave a picture with one field beside a break, frame
 // 0 has no frame before it to weave with, film may meet interlaced video at its ends, beside a
-// stretch without cadence the pictures may show no cycle to go by, and elsewhere a weave of
-// phase 0 pairs a field with one that moved where it should repeat.
+// stretch without cadence the pictures may show no cycle to go by, a weave of phase 0 may pair a
+// field with one that moved where it should repeat, and after a cut the cycle of the pictures
+// before may run on into the new ones.
 const char* InspectReason(const ClipReport& r, int32_t frame) {
   if (std::any_of(r.breaks.begin(), r.breaks.end(),
                   [&](const CadenceBreak& b) { return b.frame == frame || b.frame == frame + 1; }))
@@ -39,7 +40,9 @@ const char* InspectReason(const ClipReport& r, int32_t frame) {
   if (std::any_of(r.choice.runsWithoutCadence.begin(), r.choice.runsWithoutCadence.end(),
                   [&](const FrameRun& run) { return within(run, SearchSettings{}.videoRun); }))
     return "beside a stretch without cadence";
-  return "woven over a field that moved where it should repeat";
+  if (r.choice.phases.empty() || r.choice.phases[static_cast<size_t>(frame)] == 0)
+    return "woven over a field that moved where it should repeat";
+  return "after a cut, the cycle before it running on";
 }
 
 }  // namespace

@@ -570,6 +570,38 @@ TEST(ClipReportTest, AWeaveOverAFieldThatMovedIsNamed) {
   }
 }
 
+// A cut in moving pictures where the cycle runs on and breaks within a cycle after: the frames
+// from the cut up to the break's neighbours carry the old cycle into the new pictures, and are
+// named. Not where the break is a cycle or more away, nor where a held picture comes before.
+TEST(ClipReportTest, ACutTheCycleRunsOnIntoIsNamed) {
+  struct Case {
+    const char* name;
+    int32_t breakAt;
+    bool heldBefore;
+    bool named;
+  };
+  const Case cases[] = {
+      {"a break two frames on", 12, false, true},
+      {"a break a cycle on", 15, false, false},
+      {"a held picture before the cut", 12, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<FrameMeasures> measures;
+    PhaseChoice choice;
+    for (int32_t f = 0; f < 30; ++f) {
+      FrameMeasures m = FilmFrame(3);
+      if (f == 9 && c.heldBefore) m = StillFrame();
+      if (f == 10) m.evenChange = m.oddChange = 50;
+      measures.push_back(m);
+      choice.phases.push_back(static_cast<uint8_t>(f < c.breakAt ? f % 5 : (f + 1) % 5));
+    }
+    choice.breaks = {c.breakAt};
+    const ClipReport report = MakeReport(measures, choice);
+    EXPECT_EQ(Inspected(report, 10), c.named) << ReportText(report);
+  }
+}
+
 TEST(ClipReportTest, JsonNamesTheBreaksKeysAndRuns) {
   Clip clip = testing::Telecine(0, 30, 0, false);
   testing::Append(clip, testing::Still(500, 12));
