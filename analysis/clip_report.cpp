@@ -294,21 +294,50 @@ std::vector<int32_t> CutsBeforeABreak(std::span<const FrameMeasures> measures,
   return frames;
 }
 
-// The search lets a stretch of video reach into the film it meets where its window cannot tell
-// them apart: at an end of interlaced video that meets film, the frame may be a whole picture of
-// the film or a cut that mixes both. It is to be looked at, not counted among the combing.
-std::vector<int32_t> InterlacedEnds(const std::vector<FrameRun>& interlaced,
-                                    const PhaseChoice& choice, int32_t frameCount) {
+// Video of 60 fields a second holds two moments in every frame: it combs as it stands about as
+// much as its better weave with the frame before, where a frame of 30p or of film is whole and
+// either weave combs plainly more.
+bool TwoMoments(const FrameMeasures& m, const SearchSettings& settings) {
+  return std::min(m.combWoven[0], m.combWoven[1]) <= settings.videoCombing * m.combAsIs;
+}
+
+// The search lets a stretch of video reach up to a cycle into the film it meets where its
+// window cannot tell them apart. At an end of interlaced video that meets film, the frames from
+// the end to the innermost within that reach that is whole as it stands or a cut (a frame that
+// changes far more than the one before) may be film, or mix both: they are to be looked at, not
+// counted among the combing; the end frame is, wherever the cut lies.
+std::vector<int32_t> InterlacedEnds(std::span<const FrameMeasures> measures,
+                                    const std::vector<FrameRun>& interlaced,
+                                    const PhaseChoice& choice, const SearchSettings& settings) {
+  const auto n = static_cast<int32_t>(measures.size());
   const auto film = [&](int32_t f) {
-    return f >= 0 && f < frameCount &&
+    return f >= 0 && f < n &&
            std::none_of(
                choice.runsWithoutCadence.begin(), choice.runsWithoutCadence.end(),
                [&](const FrameRun& run) { return f >= run.first && f < run.first + run.count; });
   };
+  const auto edge = [&](int32_t f) {
+    const FrameMeasures& m = measures[static_cast<size_t>(f)];
+    const FrameMeasures& before = measures[static_cast<size_t>(std::max(f - 1, 0))];
+    return !TwoMoments(m, settings) || std::min(m.evenChange, m.oddChange) >
+                                           kCutJump * std::max(before.evenChange, before.oddChange);
+  };
   std::vector<int32_t> frames;
   for (const FrameRun& run : interlaced) {
-    if (film(run.first - 1)) frames.push_back(run.first);
-    if (film(run.first + run.count)) frames.push_back(run.first + run.count - 1);
+    const int32_t last = std::min(run.first + run.count, n) - 1;
+    const int32_t reach = cadence::kCadenceLength - 1;
+    if (film(run.first - 1)) {
+      int32_t to = run.first;
+      for (int32_t f = run.first; f < std::min(run.first + reach, last + 1); ++f)
+        if (edge(f)) to = f;
+      for (int32_t f = run.first; f <= to; ++f) frames.push_back(f);
+    }
+    if (film(last + 1)) {
+      int32_t from = last;
+      for (int32_t f = last; f > std::max(last - reach, run.first - 1); --f)
+        if (edge(f)) from = f;
+      for (int32_t f = from; f <= last; ++f) frames.push_back(f);
+    }
   }
   return frames;
 }
@@ -326,9 +355,7 @@ std::vector<int32_t> FramesToInspect(std::vector<int32_t> frames, int32_t frameC
   return frames;
 }
 
-// Video of 60 fields a second holds two moments in every frame: it combs as it stands about as
-// much as its better weave with the frame before, where a frame of 30p or of film is whole and
-// either weave combs plainly more. A stretch of video is interlaced where most of its frames are.
+// A stretch of video is interlaced where most of its frames hold two moments.
 std::vector<FrameRun> InterlacedRuns(std::span<const FrameMeasures> measures,
                                      const PhaseChoice& choice, const SearchSettings& settings) {
   const auto n = static_cast<int32_t>(measures.size());
@@ -336,11 +363,8 @@ std::vector<FrameRun> InterlacedRuns(std::span<const FrameMeasures> measures,
   for (const FrameRun& run : choice.runsWithoutCadence) {
     if (run.kind != FrameKind::kVideo) continue;
     int32_t twoMoments = 0;
-    for (int32_t f = run.first; f < std::min(run.first + run.count, n); ++f) {
-      const FrameMeasures& m = measures[static_cast<size_t>(f)];
-      twoMoments +=
-          std::min(m.combWoven[0], m.combWoven[1]) <= settings.videoCombing * m.combAsIs ? 1 : 0;
-    }
+    for (int32_t f = run.first; f < std::min(run.first + run.count, n); ++f)
+      twoMoments += TwoMoments(measures[static_cast<size_t>(f)], settings) ? 1 : 0;
     if (2 * twoMoments > run.count) interlaced.push_back(run);
   }
   return interlaced;
@@ -407,7 +431,7 @@ ClipReport MakeReport(std::span<const FrameMeasures> measures, const PhaseChoice
          {UncadencedNeighbours(measures, report.choice, settings),
           WovenOverAMove(measures, report.choice, settings),
           CutsBeforeABreak(measures, choice, settings),
-          InterlacedEnds(report.interlaced, choice, report.frames)})
+          InterlacedEnds(measures, report.interlaced, choice, settings)})
       unsure.insert(unsure.end(), more.begin(), more.end());
     report.toInspect = FramesToInspect(std::move(unsure), report.frames, report.combed);
   }

@@ -436,14 +436,27 @@ bool Inspected(const ClipReport& report, int32_t frame) {
 // combing, apart as the clip's own, but for the frames named to look at, where film meets it.
 // Progressive, none combs.
 TEST(ClipReportTest, InterlacedVideoPassedThroughCountsAsCombingAsItStands) {
-  for (const bool interlaced : {true, false}) {
-    SCOPED_TRACE(interlaced ? "interlaced" : "progressive");
+  struct Case {
+    const char* name;
+    bool interlaced;
+    int32_t filmFrom;           // the first of the stretch's frames that are film's whole pictures
+    std::vector<int32_t> ends;  // its frames named to look at, film may meet it there
+  };
+  const Case cases[] = {
+      {"interlaced", true, 31, {30}},
+      {"interlaced, film reaching two frames into its end", true, 29, {29, 30}},
+      {"progressive", false, 31, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
     std::vector<FrameMeasures> measures;
     PhaseChoice choice;
     for (int32_t f = 0; f < 41; ++f) {
       const bool video = f >= 10 && f < 31;
       const int32_t phase = video ? 2 + (f - 10) % 3 : f < 10 ? f % 5 : (f - 31) % 5;
-      measures.push_back(video ? VideoFrame(interlaced) : FilmFrame(phase));
+      measures.push_back(f >= 10 && f < c.filmFrom ? VideoFrame(c.interlaced)
+                         : video                   ? VideoFrame(false)
+                                                   : FilmFrame(phase));
       choice.phases.push_back(static_cast<uint8_t>(phase));
       if (f == 10 || (video && f > 10 && phase == 2)) choice.breaks.push_back(f);
     }
@@ -458,7 +471,11 @@ TEST(ClipReportTest, InterlacedVideoPassedThroughCountsAsCombingAsItStands) {
     const std::string text = ReportText(report);
     const std::string json = ReportJson(report);
     EXPECT_TRUE(report.combed.empty()) << text;
-    if (interlaced) {
+    std::vector<int32_t> ends;
+    for (int32_t f = 25; f < 31; ++f)
+      if (Inspected(report, f)) ends.push_back(f);
+    EXPECT_EQ(ends, c.ends) << text;
+    if (c.interlaced) {
       EXPECT_EQ(report.summary.combingAsItStands, writtenUnnamed) << text;
       EXPECT_EQ(report.summary.combing, writtenUnnamed) << text;
       EXPECT_NE(text.find("frame 30: look at it, it may comb (an end of interlaced video"),
@@ -468,7 +485,6 @@ TEST(ClipReportTest, InterlacedVideoPassedThroughCountsAsCombingAsItStands) {
       EXPECT_NE(json.find("\"kind\": \"video\", \"interlaced\": true"), std::string::npos) << json;
     } else {
       EXPECT_EQ(report.summary.combing, 0) << text;
-      EXPECT_FALSE(Inspected(report, 30)) << text;
       EXPECT_NE(json.find("\"interlaced\": false"), std::string::npos) << json;
     }
     EXPECT_EQ(report.summary.wholePictures + report.summary.combing + report.summary.twice,
