@@ -202,6 +202,16 @@ bool CycleShowsRepeats(std::span<const FrameMeasures> measures, const PhaseChoic
   return shown > 0;
 }
 
+// The stretch without cadence each of `frames` frames belongs to, or none.
+std::vector<const FrameRun*> RunsByFrame(const PhaseChoice& choice, size_t frames) {
+  std::vector<const FrameRun*> runAt(frames, nullptr);
+  for (const FrameRun& run : choice.runsWithoutCadence)
+    for (int32_t f = run.first; f < std::min(run.first + run.count, static_cast<int32_t>(frames));
+         ++f)
+      runAt[static_cast<size_t>(f)] = &run;
+  return runAt;
+}
+
 // The search takes no stretch shorter than videoRun for video, and a cycle carried through a
 // still stretch may not fit the pictures that move after it. So beside a stretch of video, and
 // after a still one, frames that move in both fields where no repeat shows the cycle their
@@ -213,10 +223,7 @@ std::vector<int32_t> UncadencedNeighbours(std::span<const FrameMeasures> measure
                                           const PhaseChoice& choice,
                                           const SearchSettings& settings) {
   const auto n = static_cast<int32_t>(measures.size());
-  std::vector<const FrameRun*> runAt(measures.size(), nullptr);
-  for (const FrameRun& run : choice.runsWithoutCadence)
-    for (int32_t f = run.first; f < std::min(run.first + run.count, n); ++f)
-      runAt[static_cast<size_t>(f)] = &run;
+  const std::vector<const FrameRun*> runAt = RunsByFrame(choice, measures.size());
   const auto bothMove = [&](const FrameMeasures& m) {
     return std::min(m.evenChange, m.oddChange) > settings.stillChange;
   };
@@ -271,16 +278,12 @@ constexpr double kCutJump = 4.0;
 // stretch without cadence are left to it.
 std::vector<int32_t> CutsBeforeABreak(std::span<const FrameMeasures> measures,
                                       const PhaseChoice& choice, const SearchSettings& settings) {
-  std::vector<bool> inRun(measures.size(), false);
-  for (const FrameRun& run : choice.runsWithoutCadence)
-    for (int32_t f = run.first;
-         f < std::min(run.first + run.count, static_cast<int32_t>(measures.size())); ++f)
-      inRun[static_cast<size_t>(f)] = true;
+  const std::vector<const FrameRun*> runAt = RunsByFrame(choice, measures.size());
   std::vector<int32_t> frames;
   for (size_t f = 1; f < measures.size(); ++f) {
     const FrameMeasures& before = measures[f - 1];
     const double changed = std::min(measures[f].evenChange, measures[f].oddChange);
-    if (inRun[f] || !MotionOf(before, settings.stillChange).moving ||
+    if (runAt[f] != nullptr || !MotionOf(before, settings.stillChange).moving ||
         changed <= settings.videoChange ||
         changed <= kCutJump * std::max(before.evenChange, before.oddChange))
       continue;
@@ -310,11 +313,9 @@ std::vector<int32_t> InterlacedEnds(std::span<const FrameMeasures> measures,
                                     const std::vector<FrameRun>& interlaced,
                                     const PhaseChoice& choice, const SearchSettings& settings) {
   const auto n = static_cast<int32_t>(measures.size());
+  const std::vector<const FrameRun*> runAt = RunsByFrame(choice, measures.size());
   const auto film = [&](int32_t f) {
-    return f >= 0 && f < n &&
-           std::none_of(
-               choice.runsWithoutCadence.begin(), choice.runsWithoutCadence.end(),
-               [&](const FrameRun& run) { return f >= run.first && f < run.first + run.count; });
+    return f >= 0 && f < n && runAt[static_cast<size_t>(f)] == nullptr;
   };
   const auto edge = [&](int32_t f) {
     const FrameMeasures& m = measures[static_cast<size_t>(f)];
