@@ -268,9 +268,9 @@ std::vector<bool> CombingMisleads(std::span<const FrameMeasures> measures, bool 
 
 namespace {
 
-// Frames at a cut: both fields changed far more than the frames around, and the frame after
-// changes plainly less (a flash changes back as much). Both fields are the new shot's and the
-// frame before holds the old one's, so a weave mixes the two shots whatever the cadence says.
+// Frames at a cut: both fields changed far more than any frame around changed. Both are the new
+// shot's, and the frame before holds the old one's, so a weave mixes the two shots whatever
+// the cadence says.
 std::vector<bool> Cuts(std::span<const FrameMeasures> measures, const SearchSettings& s) {
   const size_t n = measures.size();
   std::vector<double> most(n);
@@ -279,7 +279,7 @@ std::vector<bool> Cuts(std::span<const FrameMeasures> measures, const SearchSett
   std::vector<double> around;
   for (size_t f = 1; f < n; ++f) {
     const double least = std::min(measures[f].evenChange, measures[f].oddChange);
-    if (least <= s.cutChange || (f + 1 < n && most[f + 1] >= s.cutBack * least)) continue;
+    if (least <= s.cutChange) continue;
     around.assign(
         most.begin() + static_cast<std::ptrdiff_t>(f >= kWholeReach ? f - kWholeReach : 1),
         most.begin() + static_cast<std::ptrdiff_t>(f));

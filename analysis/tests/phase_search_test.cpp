@@ -95,23 +95,6 @@ TEST_P(PlainCutTest, NoFrameMixesTheShots) {
 
 INSTANTIATE_TEST_SUITE_P(EveryOffset, PlainCutTest, ::testing::Values(0, 1, 2, 3, 4));
 
-// A flash (one film picture far brighter than the rest) changes both fields of a frame as much
-// as a cut does: wherever it falls in the cadence, every frame that can be whole still is, the
-// flash too.
-TEST(PhaseSearchTest, AFlashIsNoCut) {
-  for (int32_t flash : {20, 21, 22, 23}) {
-    Clip clip = testing::Telecine(0, 60, 0, true, 96, 64, testing::Scene::kSmallObject);
-    for (size_t f = 0; f < clip.frames.size(); ++f)
-      for (int32_t p = 0; p < 2; ++p)
-        if (clip.fields[f][static_cast<size_t>(p)] == flash)
-          for (int32_t y = p; y < clip.frames[f].height; y += 2)
-            for (int32_t x = 0; x < clip.frames[f].width; ++x)
-              clip.frames[f].samples[static_cast<size_t>(y * clip.frames[f].width + x)] += 150;
-    const PhaseChoice choice = ChoosePhases(testing::Measure(clip));
-    EXPECT_EQ(Combed(clip, choice), "") << "flash " << flash;
-  }
-}
-
 // A weave that combs plainly more than the frame as it stands, which mixes in a picture from
 // across a cut (measured at such a cut), costs more than a break; one that combs a little
 // more, as through a lossy encoding, little.
