@@ -268,31 +268,6 @@ std::vector<bool> CombingMisleads(std::span<const FrameMeasures> measures, bool 
 
 namespace {
 
-// Frames at a cut: both fields changed far more than any frame around changed. Both are the new
-// shot's, and the frame before holds the old one's, so a weave mixes the two shots whatever
-// the cadence says.
-std::vector<bool> Cuts(std::span<const FrameMeasures> measures, const SearchSettings& s) {
-  const size_t n = measures.size();
-  std::vector<double> most(n);
-  for (size_t f = 0; f < n; ++f) most[f] = std::max(measures[f].evenChange, measures[f].oddChange);
-  std::vector<bool> cuts(n);
-  std::vector<double> around;
-  for (size_t f = 1; f < n; ++f) {
-    const double least = std::min(measures[f].evenChange, measures[f].oddChange);
-    if (least <= s.cutChange) continue;
-    around.assign(
-        most.begin() + static_cast<std::ptrdiff_t>(f >= kWholeReach ? f - kWholeReach : 1),
-        most.begin() + static_cast<std::ptrdiff_t>(f));
-    around.insert(around.end(), most.begin() + static_cast<std::ptrdiff_t>(f + 1),
-                  most.begin() + static_cast<std::ptrdiff_t>(std::min(n, f + kWholeReach + 1)));
-    if (around.empty()) continue;
-    std::nth_element(around.begin(),
-                     around.begin() + static_cast<std::ptrdiff_t>(around.size() / 2), around.end());
-    cuts[f] = least > s.cutOverAround * around[around.size() / 2];
-  }
-  return cuts;
-}
-
 Paths FindPaths(std::span<const FrameMeasures> measures, const std::vector<FrameKind>& kinds,
                 bool swapped, const SearchSettings& settings) {
   const size_t n = measures.size();
@@ -301,19 +276,16 @@ Paths FindPaths(std::span<const FrameMeasures> measures, const std::vector<Frame
   paths.forward.resize(n);
   paths.backward.resize(n);
   const std::vector<bool> misleads = CombingMisleads(measures, swapped, settings);
-  const std::vector<bool> cuts = Cuts(measures, settings);
   for (size_t f = 0; f < n; ++f) {
     // Video has a new picture in every frame, so a weave always mixes two, however little the
     // combing shows on busy pictures, and a field that stayed as it was is no pulldown's
-    // repeat: such frames are passed through. A weave at a cut mixes two shots: no cadence is
-    // worth it, not even the two breaks that pass the frame through.
+    // repeat: such frames are passed through.
     const bool video = kinds[f] == FrameKind::kVideo;
-    const double woven = video ? settings.combWeight : cuts[f] ? 3 * settings.breakCost : 0.0;
     for (int32_t p = 0; p < cadence::kCadenceLength; ++p)
       paths.frame[f][static_cast<size_t>(p)] =
           (misleads[f] ? 0.0 : CombCost(measures[f], swapped, p, settings)) +
           (video ? 0.0 : RepeatCost(measures[f], swapped, p, settings)) +
-          (cadence::IsWoven(p) ? woven : 0.0);
+          (video && cadence::IsWoven(p) ? settings.combWeight : 0.0);
   }
 
   paths.forward[0] = paths.frame[0];

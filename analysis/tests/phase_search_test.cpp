@@ -78,23 +78,6 @@ TEST_P(CutTest, BreaksAtTheCut) {
   }
 }
 
-class PlainCutTest : public ::testing::TestWithParam<int32_t> {};
-
-// A cut from a small shape over a flat ground to a busy pan changes both fields of its frame far
-// more than anything around it: whatever the cadence, no frame is woven from the two shots.
-TEST_P(PlainCutTest, NoFrameMixesTheShots) {
-  Clip clip = testing::Telecine(0, 37, 0, true, 96, 64, testing::Scene::kSmallObject);
-  testing::Append(clip, testing::Telecine(1000, 40, GetParam(), true));
-  const PhaseChoice choice = ChoosePhases(testing::Measure(clip));
-  ASSERT_TRUE(choice.fieldOrderSwapped);
-  for (int32_t f = 34; f < 42; ++f) {
-    const auto shown = testing::Shown(clip, f, choice.phases[static_cast<size_t>(f)], true);
-    EXPECT_EQ(shown[0] < 1000, shown[1] < 1000) << "frame " << f << " mixes the two shots";
-  }
-}
-
-INSTANTIATE_TEST_SUITE_P(EveryOffset, PlainCutTest, ::testing::Values(0, 1, 2, 3, 4));
-
 // A weave that combs plainly more than the frame as it stands, which mixes in a picture from
 // across a cut (measured at such a cut), costs more than a break; one that combs a little
 // more, as through a lossy encoding, little.
