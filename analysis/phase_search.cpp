@@ -163,12 +163,7 @@ double CombCost(const FrameMeasures& m, bool fieldOrderSwapped, int32_t phase,
   // makes whole (both comb) buys no break to comb a little less, while a picture that
   // plainly combs where another would be whole costs more than a break.
   const double better = std::min(woven, m.combAsIs);
-  double excess = (shown - better) / (std::max(woven, m.combAsIs) + settings.combFloor);
-  // But a weave that combs plainly more than the frame as it stands makes it worse than the
-  // clip: it mixes in a picture from across a cut, or a third field of 60i. It is weighed
-  // against the frame itself.
-  if (cadence::IsWoven(phase) && woven > settings.worseWeave * m.combAsIs)
-    excess = std::min(1.0, (woven - m.combAsIs) / (m.combAsIs + settings.combFloor));
+  const double excess = (shown - better) / (std::max(woven, m.combAsIs) + settings.combFloor);
   return settings.combWeight * excess * excess;
 }
 

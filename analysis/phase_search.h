@@ -19,7 +19,6 @@ struct SearchSettings {
   // And of a field repeated byte for byte, which only pulldown makes: more than combWeight.
   double exactRepeatWeight = 4.0;
   double combFloor = 0.5;    // combing below this (luma levels) is noise, not a mismatch
-  double worseWeave = 1.5;   // a weave combing this many times the frame itself makes it worse
   double stillChange = 0.5;  // a mean field change below this is no motion at all
   // A mean change of a field's chroma below this is no change of colour: an encoding at DVD
   // rates stirs a still picture's chroma by a tenth of a level or so.

@@ -62,32 +62,19 @@ INSTANTIATE_TEST_SUITE_P(EveryOffset, CleanTelecineTest,
 
 class CutTest : public ::testing::TestWithParam<int32_t> {};
 
-// A cut made after the pulldown restarts the cadence anywhere: a break at the cut, and one on
-// the frame after an orphaned field where it is passed through as it stands rather than woven
-// with a picture from before the cut. Every frame that can be whole is.
-TEST_P(CutTest, BreaksAtTheCut) {
+// A cut made after the pulldown restarts the cadence anywhere: one break, at the cut or on
+// the frame after an orphaned field, and every frame that can be whole is.
+TEST_P(CutTest, OneBreakAtTheCut) {
   Clip clip = testing::Telecine(0, 37, 0, true);
   testing::Append(clip, testing::Telecine(1000, 40, GetParam(), true));
   const PhaseChoice choice = ChoosePhases(testing::Measure(clip));
   ASSERT_TRUE(choice.fieldOrderSwapped);
   EXPECT_EQ(Combed(clip, choice), "");
-  ASSERT_LE(choice.breaks.size(), 2u);
-  for (int32_t b : choice.breaks) {
-    EXPECT_GE(b, 37);
-    EXPECT_LE(b, 38);
+  ASSERT_LE(choice.breaks.size(), 1u);
+  if (!choice.breaks.empty()) {
+    EXPECT_GE(choice.breaks[0], 37);
+    EXPECT_LE(choice.breaks[0], 38);
   }
-}
-
-// A weave that combs plainly more than the frame as it stands, which mixes in a picture from
-// across a cut (measured at such a cut), costs more than a break; one that combs a little
-// more, as through a lossy encoding, little.
-TEST(PhaseSearchTest, AWeaveWorseThanTheFrameCostsMoreThanABreak) {
-  const SearchSettings settings;
-  FrameMeasures m{.combAsIs = 13.67, .combWoven = {26.86, 30.17}};
-  EXPECT_GT(PhaseCost(m, false, 0, settings) - PhaseCost(m, false, 3, settings),
-            settings.breakCost);
-  m = {.combAsIs = 0.6, .combWoven = {0.75, 0.75}};
-  EXPECT_LT(PhaseCost(m, false, 0, settings) - PhaseCost(m, false, 3, settings), 0.1);
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryOffset, CutTest, ::testing::Values(0, 1, 2, 3, 4));
