@@ -297,6 +297,23 @@ std::vector<int32_t> CutsBeforeABreak(std::span<const FrameMeasures> measures,
   return frames;
 }
 
+// A woven frame at a cut (both its fields changed far more than the frame before moved) whose
+// weave combs plainly more than the frame as it stands: the cycle of the pictures before runs
+// on into the new ones, and the weave may pair a field of each shot.
+std::vector<int32_t> WovenAtACut(std::span<const FrameMeasures> measures, const PhaseChoice& choice,
+                                 const SearchSettings& settings) {
+  std::vector<int32_t> frames;
+  for (size_t f = 1; f < measures.size(); ++f) {
+    const FrameMeasures& m = measures[f];
+    const double changed = std::min(m.evenChange, m.oddChange);
+    if (cadence::IsWoven(choice.phases[f]) && changed > settings.videoChange &&
+        changed > kCutJump * std::max(measures[f - 1].evenChange, measures[f - 1].oddChange) &&
+        CombShown(m, choice.fieldOrderSwapped, true) > settings.interlacedApart * m.combAsIs)
+      frames.push_back(static_cast<int32_t>(f));
+  }
+  return frames;
+}
+
 // Video of 60 fields a second holds two moments in every frame: it combs as it stands about as
 // much as its better weave with the frame before, where a frame of 30p or of film is whole and
 // either weave combs plainly more.
@@ -432,6 +449,7 @@ ClipReport MakeReport(std::span<const FrameMeasures> measures, const PhaseChoice
          {UncadencedNeighbours(measures, report.choice, settings),
           WovenOverAMove(measures, report.choice, settings),
           CutsBeforeABreak(measures, choice, settings),
+          WovenAtACut(measures, report.choice, settings),
           InterlacedEnds(measures, report.interlaced, choice, settings)})
       unsure.insert(unsure.end(), more.begin(), more.end());
     report.toInspect = FramesToInspect(std::move(unsure), report.frames, report.combed);

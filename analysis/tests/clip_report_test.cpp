@@ -147,6 +147,26 @@ TEST(ClipReportTest, AFinePatternThatCombsWholeIsNotSaidToComb) {
   }
 }
 
+// A frame woven at a cut (both fields changed far more than the frame before, measured at a cut
+// from a still drawing into busy animation) is to be looked at where the weave combs plainly
+// more than the frame itself: the cycle before may run on into the new shot.
+TEST(ClipReportTest, AWeaveAtACutIsToBeLookedAt) {
+  std::vector<FrameMeasures> measures(20,
+                                      FrameMeasures{.combAsIs = 0.75, .combWoven = {0.75, 0.75}});
+  measures[10] = {.combAsIs = 35.6, .combWoven = {90.6, 90.7}, .evenChange = 115, .oddChange = 115};
+  for (size_t f = 11; f < measures.size(); ++f)
+    measures[f].combAsIs = measures[f].combWoven[0] = measures[f].combWoven[1] = 35.6;
+  for (const int32_t phaseAtCut : {1, 3}) {
+    PhaseChoice choice;
+    for (int32_t f = 0; f < 20; ++f)
+      choice.phases.push_back(static_cast<uint8_t>((f - 10 + phaseAtCut + 10) % 5));
+    const ClipReport report = MakeReport(measures, choice);
+    const bool listed =
+        std::find(report.toInspect.begin(), report.toInspect.end(), 10) != report.toInspect.end();
+    EXPECT_EQ(listed, phaseAtCut == 1) << ReportText(report);
+  }
+}
+
 class CutReportTest : public ::testing::TestWithParam<std::array<int32_t, 2>> {};
 
 // Cuts after the pulldown at every length of the first piece and every offset of the
