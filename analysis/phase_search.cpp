@@ -255,8 +255,12 @@ std::vector<bool> CombingMisleads(std::span<const FrameMeasures> measures, bool 
       followed += CombCost(measures[i], fieldOrderSwapped, phaseAt(i, align), s);
       best += least;
     }
-    if (followed - best > 2 * s.breakCost)
-      for (size_t i = first; i < end; ++i) misleads[i] = true;
+    if (followed - best <= 2 * s.breakCost) continue;
+    // Up to the last of the repeats, or the clip's end: a frame past them may be a cut out of
+    // the pattern, which only the combing places.
+    size_t to = end - 1;
+    while (end < n && alignment[to] != align) --to;
+    for (size_t i = first; i <= to; ++i) misleads[i] = true;
   }
   return misleads;
 }

@@ -409,10 +409,14 @@ int Measures(const std::string& clipPath) {
   }
   const auto& m = analyzer.Measures();
   const analysis::PhaseChoice choice = analysis::ChoosePhases(m);
+  const std::vector<bool> misleads = analysis::CombingMisleads(m, choice.fieldOrderSwapped);
   std::vector<char> kind(m.size(), 'f');
   for (const analysis::FrameRun& run : choice.runsWithoutCadence)
     for (int32_t f = run.first; f < run.first + run.count; ++f)
       kind[static_cast<size_t>(f)] = run.kind == analysis::FrameKind::kVideo ? 'v' : 's';
+  // Film where the repeats decide and the combing is not counted: 'r'.
+  for (size_t f = 0; f < m.size(); ++f)
+    if (misleads[f] && kind[f] == 'f') kind[f] = 'r';
   std::printf("order %s, confidence %.2f\n", choice.fieldOrderSwapped ? "swapped" : "plain",
               choice.fieldOrderConfidence);
   std::printf(
