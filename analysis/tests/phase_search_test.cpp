@@ -79,6 +79,17 @@ TEST_P(CutTest, OneBreakAtTheCut) {
 
 INSTANTIATE_TEST_SUITE_P(EveryOffset, CutTest, ::testing::Values(0, 1, 2, 3, 4));
 
+// Out of a stretch where the repeats decide (a fine pattern scrolled a row a picture) into other
+// film at every place in the cycle: the combing still places the cut.
+TEST(PhaseSearchTest, ACutOutOfAScrollIsPlacedByTheCombing) {
+  for (int32_t skip = 0; skip < 5; ++skip) {
+    Clip clip = testing::Telecine(0, 38, 0, true, 192, 128, testing::Scene::kFineScroll);
+    testing::Append(clip, testing::Telecine(1000, 30, skip, true, 192, 128));
+    const PhaseChoice choice = ChoosePhases(testing::Measure(clip));
+    EXPECT_EQ(Combed(clip, choice), "") << "skip " << skip;
+  }
+}
+
 // One frame whose measures say the opposite of the rest does not buy two breaks.
 TEST(PhaseSearchTest, OneNoisyFrameKeepsTheRun) {
   const Clip clip = testing::Telecine(0, 50, 0, true);
