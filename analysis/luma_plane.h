@@ -1,7 +1,9 @@
-// The luma of a picture, which is all the cadence analysis looks at: pulldown repeats and
-// mixes whole fields, so a mismatch shows in luma wherever anything moves. The samples are
-// read as the clip stores them, bytes at 8 bits and 16-bit words at 9 to 16, so no picture is
-// converted for the analysis; its measures are worked out at either depth alike.
+// A plane of a picture as the cadence analysis holds it: the luma, which its combing and
+// motion are measured on (pulldown repeats and mixes whole fields, so a mismatch shows in luma
+// wherever anything moves), and the chroma planes, whose change per field tells colours that
+// turn over still luma. The samples are read as the clip stores them, bytes at 8 bits and
+// 16-bit words at 9 to 16, so no picture is converted for the analysis; its measures are worked
+// out at either depth alike.
 #pragma once
 
 #include <bit>

@@ -54,7 +54,7 @@ struct StreamFormat {
 // StoredFrameBytes of the format in all), valid until the next call; null at the clean end of
 // the clip. A broken clip, or a sample above the largest of the format's depth, throws
 // CliError. Each user takes what it needs from the planes: the frame window widens them to the
-// plug-in's pixels, the cadence analysis reads the luma.
+// plug-in's pixels, the cadence analysis reads the luma and the chroma's change.
 class FrameSource {
  public:
   virtual ~FrameSource() = default;
