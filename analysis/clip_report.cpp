@@ -272,6 +272,13 @@ std::vector<int32_t> WovenOverAMove(std::span<const FrameMeasures> measures,
 // A cut changes both fields of its frame this many times more than the frame before moved.
 constexpr double kCutJump = 4.0;
 
+bool CutAt(std::span<const FrameMeasures> measures, size_t f) {
+  const FrameMeasures& m = measures[f];
+  const FrameMeasures& before = measures[f > 0 ? f - 1 : 0];
+  return std::min(m.evenChange, m.oddChange) >
+         kCutJump * std::max(before.evenChange, before.oddChange);
+}
+
 // A cut in moving pictures where the cycle runs on into the new pictures and breaks within a
 // cycle after: the frames from the cut to the break carry the old cycle into pictures that may
 // not follow it, and the combing around them, half of the old pictures, cannot tell. Frames of a
@@ -281,11 +288,9 @@ std::vector<int32_t> CutsBeforeABreak(std::span<const FrameMeasures> measures,
   const std::vector<const FrameRun*> runAt = RunsByFrame(choice, measures.size());
   std::vector<int32_t> frames;
   for (size_t f = 1; f < measures.size(); ++f) {
-    const FrameMeasures& before = measures[f - 1];
-    const double changed = std::min(measures[f].evenChange, measures[f].oddChange);
-    if (runAt[f] != nullptr || !MotionOf(before, settings.stillChange).moving ||
-        changed <= settings.videoChange ||
-        changed <= kCutJump * std::max(before.evenChange, before.oddChange))
+    if (runAt[f] != nullptr || !MotionOf(measures[f - 1], settings.stillChange).moving ||
+        std::min(measures[f].evenChange, measures[f].oddChange) <= settings.videoChange ||
+        !CutAt(measures, f))
       continue;
     const auto cut = static_cast<int32_t>(f);
     const auto next = std::upper_bound(choice.breaks.begin(), choice.breaks.end(), cut - 1);
@@ -305,9 +310,8 @@ std::vector<int32_t> WovenAtACut(std::span<const FrameMeasures> measures, const 
   std::vector<int32_t> frames;
   for (size_t f = 1; f < measures.size(); ++f) {
     const FrameMeasures& m = measures[f];
-    const double changed = std::min(m.evenChange, m.oddChange);
-    if (cadence::IsWoven(choice.phases[f]) && changed > settings.videoChange &&
-        changed > kCutJump * std::max(measures[f - 1].evenChange, measures[f - 1].oddChange) &&
+    if (cadence::IsWoven(choice.phases[f]) &&
+        std::min(m.evenChange, m.oddChange) > settings.videoChange && CutAt(measures, f) &&
         CombShown(m, choice.fieldOrderSwapped, true) > settings.interlacedApart * m.combAsIs)
       frames.push_back(static_cast<int32_t>(f));
   }
@@ -335,10 +339,8 @@ std::vector<int32_t> InterlacedEnds(std::span<const FrameMeasures> measures,
     return f >= 0 && f < n && runAt[static_cast<size_t>(f)] == nullptr;
   };
   const auto edge = [&](int32_t f) {
-    const FrameMeasures& m = measures[static_cast<size_t>(f)];
-    const FrameMeasures& before = measures[static_cast<size_t>(std::max(f - 1, 0))];
-    return !TwoMoments(m, settings) || std::min(m.evenChange, m.oddChange) >
-                                           kCutJump * std::max(before.evenChange, before.oddChange);
+    return !TwoMoments(measures[static_cast<size_t>(f)], settings) ||
+           CutAt(measures, static_cast<size_t>(f));
   };
   std::vector<int32_t> frames;
   for (const FrameRun& run : interlaced) {

@@ -22,6 +22,7 @@ struct Paths {
   std::vector<Costs> frame;
   std::vector<Costs> forward;
   std::vector<Costs> backward;
+  std::vector<bool> combingMisleads;  // per frame: its combing was not counted (CombingMisleads)
   double total = 0;
 };
 
@@ -274,7 +275,8 @@ Paths FindPaths(std::span<const FrameMeasures> measures, const std::vector<Frame
   paths.frame.resize(n);
   paths.forward.resize(n);
   paths.backward.resize(n);
-  const std::vector<bool> misleads = CombingMisleads(measures, swapped, settings);
+  paths.combingMisleads = CombingMisleads(measures, swapped, settings);
+  const std::vector<bool>& misleads = paths.combingMisleads;
   for (size_t f = 0; f < n; ++f) {
     // Video has a new picture in every frame, so a weave always mixes two, however little the
     // combing shows on busy pictures, and a field that stayed as it was is no pulldown's
@@ -359,9 +361,8 @@ void SettleBreaks(std::span<const FrameMeasures> measures, const Paths& paths, b
                   const SearchSettings& settings, size_t from, std::vector<uint8_t>& phases) {
   const size_t n = phases.size();
   const std::vector<double> whole = WholeCombing(measures, swapped);
-  const std::vector<bool> misleads = CombingMisleads(measures, swapped, settings);
   const auto combing = [&](size_t f, int32_t phase) {
-    if (misleads[f]) return 0.0;
+    if (paths.combingMisleads[f]) return 0.0;
     const double shown = CombShown(measures[f], swapped, cadence::IsWoven(phase));
     return std::max(shown - whole[f], 0.0) / (whole[f] + settings.combFloor);
   };
