@@ -52,7 +52,8 @@ bool Repeats(const FrameMeasures& m, const SearchSettings& s) {
 // mean change that a lossy encoding leaves no repeated field of busy film with.
 bool BothMove(const FrameMeasures& m, const SearchSettings& s) {
   const bool samplesMoved = std::min(m.evenMoved, m.oddMoved) > kMovedFloor;
-  const bool meanMoved = std::min(m.evenChange, m.oddChange) > s.stillChange;
+  const double leastChange = std::min(m.evenChange, m.oddChange);
+  const bool meanMoved = leastChange > s.stillChange;
   const bool belowNoise = std::max(m.evenChange, m.oddChange) <= s.stillChange;
   const double leastWoven = std::min(m.combWoven[0], m.combWoven[1]);
   const double mostWoven = std::max(m.combWoven[0], m.combWoven[1]);
@@ -64,7 +65,29 @@ bool BothMove(const FrameMeasures& m, const SearchSettings& s) {
       leastWoven <= s.interlacedSpan * m.combAsIs && mostWoven > s.interlacedApart * m.combAsIs;
   return (samplesMoved && belowNoise) ||
          ((samplesMoved || meanMoved) && (weaveCombs || fieldsApart)) ||
-         std::min(m.evenChange, m.oddChange) >= s.videoChange;
+         leastChange >= s.videoChange;
+}
+
+// Weaves that comb less than this (luma levels) tell nothing, however little the frame as it
+// stands combs.
+constexpr double kFaintCombFloor = 0.02;
+
+// Too little change to move a field beyond noise, yet a weave with a frame beside it combs
+// plainly more than the frame as it stands: either weave (a slow fade or a faint glow of 30p),
+// or the one that spans three fields, plainly more than the other, which pairs fields next to
+// each other in time (the same as 60i). Or both fields' colours change while the luma stands
+// still (a hue that turns). A still's weaves comb as it stands, encoded or not, and in every
+// five frames of film there is one that mixes two pictures whose weaves comb no more than it:
+// one of them mixes the same two pictures, the other is whole.
+bool QuietlyVideo(const FrameMeasures& m, const SearchSettings& s) {
+  if (Moving(m, s)) return false;
+  const double leastWoven = std::min(m.combWoven[0], m.combWoven[1]);
+  const double mostWoven = std::max(m.combWoven[0], m.combWoven[1]);
+  const double plainly = std::max(s.faintCombing * m.combAsIs, kFaintCombFloor);
+  const bool weavesApart = leastWoven > plainly;
+  const bool fieldsApart = mostWoven > plainly && mostWoven > s.faintCombing * leastWoven;
+  return weavesApart || fieldsApart ||
+         std::min(m.colourChange[0], m.colourChange[1]) > s.colourStill;
 }
 
 // Which frames show a repeated field as pulldown leaves one: never three frames running.
@@ -123,33 +146,42 @@ bool ChangesOnlyBetweenFrames(std::span<const FrameMeasures> measures, size_t f,
   return changes >= 2 && holds >= 1;
 }
 
-// Luma that stands still while the colours of both fields change (a hue that turns): where it
-// goes on, frame after frame, it is video, and a weave mixes the colours of two pictures.
-bool ColoursTurn(const FrameMeasures& m, const SearchSettings& s) {
-  return !Moving(m, s) && std::min(m.colourChange[0], m.colourChange[1]) > s.colourStill;
+// Every field of the five frames from `first` changed beyond noise, and by nearly as much as
+// the frames' middle greatest change: the steady motion of video (a slow zoom, pan or turn of a
+// photograph, which weaves no worse than it stands). Film's repeated field changes only by an
+// encoding's noise, two frames in five, beside new fields that carry the motion too: where a
+// lossy encoding stirs a repeated field of a fine zoom as much as its motion does, the new
+// fields change half as much again. The middle, not the greatest: an encoding that starts a
+// new group of pictures stirs both fields of one frame more than the motion does.
+bool ChangesSteadily(std::span<const FrameMeasures> measures, size_t first,
+                     const SearchSettings& s) {
+  constexpr size_t kFrames = cadence::kCadenceLength;
+  std::array<double, kFrames> greatest{};
+  double least = std::numeric_limits<double>::infinity();
+  for (size_t i = 0; i < kFrames; ++i) {
+    const FrameMeasures& m = measures[first + i];
+    least = std::min({least, m.evenChange, m.oddChange});
+    greatest[i] = std::max(m.evenChange, m.oddChange);
+  }
+  std::nth_element(greatest.begin(), greatest.begin() + kFrames / 2, greatest.end());
+  return least > s.stillChange && least >= s.alikeChange * greatest[kFrames / 2];
 }
 
 // Still where the frame does not move from the one before; video where it and the frames
-// around it move in both fields with no repeat, which five frames of film never do, or where
+// around it change in both fields with no repeat, which five frames of film never do, or where
 // the pictures around it change only between frames.
 FrameKind KindOf(std::span<const FrameMeasures> measures, const std::vector<bool>& repeats,
                  size_t f, const SearchSettings& s) {
   if (f > 0 && ChangesOnlyBetweenFrames(measures, f, s)) return FrameKind::kVideo;
   if (f == 0) return FrameKind::kStill;
-  if (!Moving(measures[f], s)) {
-    // Luma that stands still while the colours of both fields change, frame after frame:
-    // pulldown would leave one field's colours as they were twice in five frames.
-    const size_t first = std::max<size_t>(f >= 2 ? f - 2 : 1, 1);
-    const size_t end = std::min(measures.size(), f + 3);
-    for (size_t i = first; i < end; ++i)
-      if (!ColoursTurn(measures[i], s)) return FrameKind::kStill;
-    return end - first >= 5 ? FrameKind::kVideo : FrameKind::kStill;
-  }
+  const FrameKind otherwise = Moving(measures[f], s) ? FrameKind::kFilm : FrameKind::kStill;
   const size_t first = f >= 2 ? f - 2 : 1;
   const size_t end = std::min(measures.size(), f + 3);
-  for (size_t i = std::max<size_t>(first, 1); i < end; ++i)
-    if (!BothMove(measures[i], s) || repeats[i]) return FrameKind::kFilm;
-  return end - first >= 5 ? FrameKind::kVideo : FrameKind::kFilm;
+  if (end - first < 5) return otherwise;
+  if (ChangesSteadily(measures, first, s)) return FrameKind::kVideo;
+  for (size_t i = first; i < end; ++i)
+    if (repeats[i] || !(BothMove(measures[i], s) || QuietlyVideo(measures[i], s))) return otherwise;
+  return FrameKind::kVideo;
 }
 
 // What the picture the plug-in makes of the frame at `phase` costs by its combing, and what the
@@ -426,7 +458,7 @@ PhaseChoice Choose(std::span<const FrameMeasures> measures, const SearchSettings
   for (size_t f = 0; f < n; ++f) kinds[f] = KindOf(measures, repeats, f, settings);
   // The window that tells video reaches past the stretch's first and last frames into the
   // film around it; the frames it could not judge belong to the stretch as long as they move
-  // in both fields with no repeat, or their colours do.
+  // in both fields with no repeat, or, below noise, their weaves or colours tell video.
   for (int pass = 0; pass < 2; ++pass) {
     std::vector<FrameKind> grown = kinds;
     for (size_t f = 1; f < n; ++f) {
@@ -434,7 +466,7 @@ PhaseChoice Choose(std::span<const FrameMeasures> measures, const SearchSettings
           kinds[f - 1] == FrameKind::kVideo || (f + 1 < n && kinds[f + 1] == FrameKind::kVideo);
       if (besideVideo &&
           ((kinds[f] == FrameKind::kFilm && Moving(measures[f], settings) && !repeats[f]) ||
-           (kinds[f] == FrameKind::kStill && ColoursTurn(measures[f], settings))))
+           (kinds[f] == FrameKind::kStill && QuietlyVideo(measures[f], settings))))
         grown[f] = FrameKind::kVideo;
     }
     kinds = std::move(grown);

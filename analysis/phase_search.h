@@ -40,6 +40,13 @@ struct SearchSettings {
   // a mean change of more than videoChange.
   double videoCombing = 2.5;
   double videoChange = 6.0;
+  // Video's fields change alike, frame after frame: over five frames the least change of a
+  // field at least this part of the frames' middle greatest change, where film's repeated
+  // fields change by less than seven tenths of its new ones even through a lossy encoding.
+  double alikeChange = 0.8;
+  // Below noise, a frame is video where either weave combs more than this times the frame as
+  // it stands.
+  double faintCombing = 2.0;
   // And 60i moves between its fields: the weave that pairs the last field before the frame with
   // its first combs no more than this times the frame as it stands, the other weave more than
   // interlacedApart times.

@@ -198,19 +198,30 @@ TEST(PhaseSearchTest, ATinyMotionStillShowsItsRepeat) {
   }
 }
 
-// Through a lossy encoding, slow film (a zoom) and video both stir every sample of both
-// fields alike, with no repeat to see; what tells video is that its weaves comb plainly more
-// than its frames as they stand. Measured on such a zoom at 720x480 and on 30 fps video.
-TEST(PhaseSearchTest, OnlyAWeaveThatCombsMakesAStretchVideo) {
-  for (const double woven : {0.55, 2.0}) {
-    FrameMeasures m;
-    m.combAsIs = 0.35;
-    m.combWoven[0] = m.combWoven[1] = woven;
-    m.evenChange = m.oddChange = 1.2;
-    m.evenMoved = m.oddMoved = 0.04;
-    const PhaseChoice choice = ChoosePhases(std::vector<FrameMeasures>(30, m));
-    EXPECT_EQ(choice.runsWithoutCadence.size(), woven > 1 ? 1u : 0u) << woven;
-  }
+// Through a lossy encoding, slow film of a fine zoom stirs every sample of both fields, its
+// repeated fields nearly as much as its new ones, and weaves little worse than it stands; but
+// its repeated fields still change less than the new fields around them, two frames in five.
+// Video of the same zoom changes both fields alike, frame after frame. Measured on a zoom at
+// 720x480 through MPEG-2 at 6 Mb/s.
+TEST(PhaseSearchTest, SlowFilmThroughAnEncodingIsNotVideo) {
+  // combAsIs, combWoven, evenChange, oddChange, evenMoved, oddMoved
+  const std::vector<FrameMeasures> film = {
+      {0.311, {0.676, 0.677}, 1.195, 1.171, 0.0403, 0.0393},
+      {0.323, {0.620, 0.614}, 1.325, 1.327, 0.0424, 0.0430},
+      {0.347, {0.477, 0.433}, 0.641, 0.791, 0.0222, 0.0268},
+      {0.355, {0.786, 0.661}, 1.374, 1.427, 0.0451, 0.0451},
+      {0.316, {0.490, 0.455}, 0.875, 0.738, 0.0280, 0.0245},
+  };
+  std::vector<FrameMeasures> measures;
+  while (measures.size() < 60) measures.insert(measures.end(), film.begin(), film.end());
+  for (const FrameRun& run : ChoosePhases(measures).runsWithoutCadence)
+    EXPECT_NE(run.kind, FrameKind::kVideo) << run.first << "+" << run.count;
+
+  // The same change in every frame, weaves no worse: video.
+  const std::vector<FrameMeasures> video(30, {0.35, {0.55, 0.55}, 1.2, 1.2, 0.04, 0.04});
+  const PhaseChoice choice = ChoosePhases(video);
+  ASSERT_EQ(choice.runsWithoutCadence.size(), 1u);
+  EXPECT_EQ(choice.runsWithoutCadence[0].kind, FrameKind::kVideo);
 }
 
 // Video whose measures look a little like film's, as measured on 720x480 clips ffmpeg made:
@@ -288,6 +299,28 @@ TEST(PhaseSearchTest, VideoThatLooksLikeFilmIsPassedThrough) {
          .evenMoved = 0.0596,
          .oddMoved = 0.0661}}},
       {"footage held for three frames, 30p", {change, hold, hold, change, groupStart, hold}},
+      // Below noise in the mean change, through MPEG-2: a slow fade of 30p, whose weaves comb
+      // ten times the frame; 60i of a faint glow, whose weave across three fields combs three
+      // times the other.
+      {"slow fade, 30p through MPEG-2",
+       {{.combAsIs = 0.011, .combWoven = {0.188, 0.187}, .evenChange = 0.206, .oddChange = 0.206}}},
+      {"faint glow, 60i through MPEG-2",
+       {{.combAsIs = 0.053, .combWoven = {0.276, 0.084}, .evenChange = 0.296, .oddChange = 0.295}}},
+      // A slow zoom of 30p through MPEG-2: its weaves comb twice the frame, and a new group of
+      // pictures stirs one frame in twelve more than the zoom does.
+      {"slow zoom, 30p through MPEG-2",
+       {{0.141, {0.283, 0.279}, 0.737, 0.748, 0.0124, 0.0129},
+        {0.142, {0.286, 0.287}, 0.742, 0.739, 0.0134, 0.0131},
+        {0.140, {0.292, 0.292}, 0.739, 0.738, 0.0134, 0.0131},
+        {0.139, {0.292, 0.292}, 0.744, 0.755, 0.0133, 0.0140},
+        {0.145, {0.302, 0.299}, 0.755, 0.757, 0.0138, 0.0137},
+        {0.154, {0.470, 0.473}, 1.047, 1.030, 0.0144, 0.0142},
+        {0.143, {0.322, 0.322}, 0.775, 0.795, 0.0149, 0.0149},
+        {0.139, {0.323, 0.322}, 0.770, 0.771, 0.0159, 0.0157},
+        {0.143, {0.329, 0.326}, 0.769, 0.769, 0.0154, 0.0152},
+        {0.140, {0.336, 0.335}, 0.799, 0.794, 0.0164, 0.0158},
+        {0.144, {0.327, 0.331}, 0.766, 0.775, 0.0153, 0.0159},
+        {0.143, {0.333, 0.331}, 0.785, 0.801, 0.0153, 0.0159}}},
       // Luma that stands still while the colours of both fields turn (measured on 60i of a
       // test pattern turning hue, through MPEG-2).
       {"hue turning, 60i", {{.colourChange = {0.53, 0.56}}, {.colourChange = {0.67, 0.68}}}},
@@ -373,16 +406,21 @@ class SceneTest : public ::testing::TestWithParam<SceneCase> {};
 
 // Pictures the mean measures barely see: film whose combing shows nowhere (a small block on
 // a flat ground, whose mean change is below noise; lines creeping down a row a picture,
-// which no weave makes comb) or points the wrong way (a fine pattern scrolled a row a
-// picture) still has its repeated fields, and comes out whole; video of
-// the small block is passed through, no frame woven, and named.
+// which no weave makes comb; a fade below noise) or points the wrong way (a fine pattern
+// scrolled a row a picture) still has its repeated fields, and comes out whole; video of the
+// small block, the faint fade and a slow turn behind still fine lines (weaves that comb no
+// more than the frame) is passed through, no frame woven, and named.
 TEST_P(SceneTest, FilmWholeAndVideoPassedThrough) {
   const auto [name, scene, topFirst, videoToo] = GetParam();
   const Clip film = testing::Telecine(0, 63, 2, topFirst, 192, 128, scene);
   const PhaseChoice choice = ChoosePhases(testing::Measure(film));
   EXPECT_EQ(choice.fieldOrderSwapped, topFirst);
   EXPECT_EQ(Combed(film, choice), "");
-  EXPECT_TRUE(choice.runsWithoutCadence.empty());
+  // A fade below noise is named a still, and comes out whole by its repeated fields.
+  if (scene == testing::Scene::kFaintFade)
+    for (const FrameRun& run : choice.runsWithoutCadence) EXPECT_NE(run.kind, FrameKind::kVideo);
+  else
+    EXPECT_TRUE(choice.runsWithoutCadence.empty());
   if (!videoToo) return;
 
   const Clip video = testing::Video(0, 41, 192, 128, scene);
@@ -404,7 +442,11 @@ INSTANTIATE_TEST_SUITE_P(
                       SceneCase{"row_creep_tff", testing::Scene::kRowCreep, true, false},
                       SceneCase{"row_creep_bff", testing::Scene::kRowCreep, false, false},
                       SceneCase{"fine_scroll_tff", testing::Scene::kFineScroll, true, false},
-                      SceneCase{"fine_scroll_bff", testing::Scene::kFineScroll, false, false}),
+                      SceneCase{"fine_scroll_bff", testing::Scene::kFineScroll, false, false},
+                      SceneCase{"faint_fade_tff", testing::Scene::kFaintFade, true, true},
+                      SceneCase{"faint_fade_bff", testing::Scene::kFaintFade, false, true},
+                      SceneCase{"slow_turn_tff", testing::Scene::kSlowTurn, true, true},
+                      SceneCase{"slow_turn_bff", testing::Scene::kSlowTurn, false, true}),
     [](const ::testing::TestParamInfo<SceneCase>& c) { return c.param.name; });
 
 // Nothing moves: both field orders explain the clip equally, and nothing is a close call

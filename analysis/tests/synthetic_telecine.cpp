@@ -30,6 +30,16 @@ uint8_t Sample(int32_t picture, int32_t x, int32_t y, int32_t width, int32_t hei
       const uint32_t hash = (row * 2654435761u) ^ (cell * 40503u) ^ (row * cell * 97u);
       return (hash >> 13) % 2 ? 220 : 40;
     }
+    case Scene::kFaintFade:
+      return static_cast<uint8_t>(std::lround(
+          (0.5 + 0.003 * picture) * (140.0 + 90.0 * std::sin(0.2 * x) * std::cos(0.15 * y))));
+    case Scene::kSlowTurn: {
+      const double angle = 0.004 * picture;
+      const double u = (x - width / 2.0) * std::cos(angle) + (y - height / 2.0) * std::sin(angle);
+      const double v = (y - height / 2.0) * std::cos(angle) - (x - width / 2.0) * std::sin(angle);
+      return static_cast<uint8_t>(std::lround(118.0 + 45.0 * std::sin(0.21 * u) +
+                                              35.0 * std::cos(0.17 * v) + 24.0 * (y % 2)));
+    }
   }
   return 0;
 }

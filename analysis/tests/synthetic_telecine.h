@@ -27,6 +27,10 @@ enum class Scene {
                  // one picture is the other field of the next, so a weave of two never combs
   kFineScroll,   // a fine pattern of cells scrolled up a row a picture: a whole picture combs
                  // as it stands, and a weave of two neighbours repeats a row and combs nowhere
+  kFaintFade,    // a soft pattern fading in by a third of a percent a picture: below noise in
+                 // the mean change, no sample moving far
+  kSlowTurn,     // a soft pattern turning slowly behind fine still lines: both fields change
+                 // alike, and a weave of two pictures combs hardly more than one as it stands
 };
 
 // Picture `picture` of a scene.
