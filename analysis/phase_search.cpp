@@ -75,19 +75,24 @@ constexpr double kFaintCombFloor = 0.02;
 // Too little change to move a field beyond noise, yet a weave with a frame beside it combs
 // plainly more than the frame as it stands: either weave (a slow fade or a faint glow of 30p),
 // or the one that spans three fields, plainly more than the other, which pairs fields next to
-// each other in time (the same as 60i). Or both fields' colours change while the luma stands
-// still (a hue that turns). A still's weaves comb as it stands, encoded or not, and in every
-// five frames of film there is one that mixes two pictures whose weaves comb no more than it:
-// one of them mixes the same two pictures, the other is whole.
-bool QuietlyVideo(const FrameMeasures& m, const SearchSettings& s) {
+// each other in time (the same as 60i). A still's weaves comb as it stands, encoded or not, and
+// in every five frames of film there is one that mixes two pictures whose weaves comb no more
+// than it: one of them mixes the same two pictures, the other is whole. Through a lossy
+// encoding film's weaves comb at random: only where the change is steady (ChangesSteadily).
+bool WeavesTellVideo(const FrameMeasures& m, const SearchSettings& s) {
   if (Moving(m, s)) return false;
   const double leastWoven = std::min(m.combWoven[0], m.combWoven[1]);
   const double mostWoven = std::max(m.combWoven[0], m.combWoven[1]);
   const double plainly = std::max(s.faintCombing * m.combAsIs, kFaintCombFloor);
   const bool weavesApart = leastWoven > plainly;
   const bool fieldsApart = mostWoven > plainly && mostWoven > s.faintCombing * leastWoven;
-  return weavesApart || fieldsApart ||
-         std::min(m.colourChange[0], m.colourChange[1]) > s.colourStill;
+  return weavesApart || fieldsApart;
+}
+
+// Luma that stands still while the colours of both fields change (a hue that turns): where it
+// goes on, frame after frame, it is video, and a weave mixes the colours of two pictures.
+bool ColoursTurn(const FrameMeasures& m, const SearchSettings& s) {
+  return !Moving(m, s) && std::min(m.colourChange[0], m.colourChange[1]) > s.colourStill;
 }
 
 // Which frames show a repeated field as pulldown leaves one: never three frames running.
@@ -146,25 +151,36 @@ bool ChangesOnlyBetweenFrames(std::span<const FrameMeasures> measures, size_t f,
   return changes >= 2 && holds >= 1;
 }
 
-// Every field of the five frames from `first` changed beyond noise, and by nearly as much as
-// the frames' middle greatest change: the steady motion of video (a slow zoom, pan or turn of a
-// photograph, which weaves no worse than it stands). Film's repeated field changes only by an
-// encoding's noise, two frames in five, beside new fields that carry the motion too: where a
-// lossy encoding stirs a repeated field of a fine zoom as much as its motion does, the new
-// fields change half as much again. The middle, not the greatest: an encoding that starts a
-// new group of pictures stirs both fields of one frame more than the motion does.
-bool ChangesSteadily(std::span<const FrameMeasures> measures, size_t first,
-                     const SearchSettings& s) {
-  constexpr size_t kFrames = cadence::kCadenceLength;
-  std::array<double, kFrames> greatest{};
-  double least = std::numeric_limits<double>::infinity();
-  for (size_t i = 0; i < kFrames; ++i) {
-    const FrameMeasures& m = measures[first + i];
-    least = std::min({least, m.evenChange, m.oddChange});
-    greatest[i] = std::max(m.evenChange, m.oddChange);
+// Frames this far either side of one tell whether the change is steady.
+constexpr size_t kSteadyReach = 7;
+
+// The fields around frame `f` change steadily, in every place of the cycle as much as in the
+// others: video's slow zoom, pan, turn or fade of a photograph, which weaves no worse than it
+// stands. Pulldown repeats a field in two places of five, where only an encoding's noise
+// changes it: through a lossy encoding a repeated field of a fine zoom changes nearly as much
+// as its motion, yet its new fields change half as much again, and through a fade the encoding
+// leaves a frame in five all but unchanged. Each place is judged by the middle of its frames,
+// so that an encoding that starts a new group of pictures, or a fade's uneven step, moves no
+// place.
+bool ChangesSteadily(std::span<const FrameMeasures> measures, size_t f, const SearchSettings& s) {
+  constexpr auto kPlaces = static_cast<size_t>(cadence::kCadenceLength);
+  const size_t first = std::max<size_t>(f > kSteadyReach ? f - kSteadyReach : 0, 1);
+  const size_t end = std::min(measures.size(), f + kSteadyReach + 1);
+  if (end < first + 2 * kPlaces) return false;
+  std::array<std::vector<double>, kPlaces> byPlace;
+  for (size_t i = first; i < end; ++i)
+    byPlace[i % kPlaces].push_back(std::min(measures[i].evenChange, measures[i].oddChange));
+  std::array<double, kPlaces> middle{};
+  for (size_t p = 0; p < kPlaces; ++p) {
+    std::vector<double>& changes = byPlace[p];
+    std::nth_element(changes.begin(),
+                     changes.begin() + static_cast<std::ptrdiff_t>(changes.size() / 2),
+                     changes.end());
+    middle[p] = changes[changes.size() / 2];
   }
-  std::nth_element(greatest.begin(), greatest.begin() + kFrames / 2, greatest.end());
-  return least > s.stillChange && least >= s.alikeChange * greatest[kFrames / 2];
+  const double least = *std::min_element(middle.begin(), middle.end());
+  std::nth_element(middle.begin(), middle.begin() + kPlaces / 2, middle.end());
+  return least > 0 && least >= s.alikeChange * middle[kPlaces / 2];
 }
 
 // Still where the frame does not move from the one before; video where it and the frames
@@ -178,9 +194,19 @@ FrameKind KindOf(std::span<const FrameMeasures> measures, const std::vector<bool
   const size_t first = f >= 2 ? f - 2 : 1;
   const size_t end = std::min(measures.size(), f + 3);
   if (end - first < 5) return otherwise;
-  if (ChangesSteadily(measures, first, s)) return FrameKind::kVideo;
-  for (size_t i = first; i < end; ++i)
-    if (repeats[i] || !(BothMove(measures[i], s) || QuietlyVideo(measures[i], s))) return otherwise;
+  // Steady change beyond noise is video; below noise, where weaves comb plainly more than
+  // the frames as they stand, too.
+  const bool steadily = ChangesSteadily(measures, f, s);
+  const bool beyondNoise = std::all_of(
+      measures.begin() + static_cast<std::ptrdiff_t>(first),
+      measures.begin() + static_cast<std::ptrdiff_t>(end),
+      [&](const FrameMeasures& m) { return std::min(m.evenChange, m.oddChange) > s.stillChange; });
+  if (steadily && beyondNoise) return FrameKind::kVideo;
+  for (size_t i = first; i < end; ++i) {
+    const FrameMeasures& m = measures[i];
+    const bool quietly = (steadily && WeavesTellVideo(m, s)) || ColoursTurn(m, s);
+    if (repeats[i] || !(BothMove(m, s) || quietly)) return otherwise;
+  }
   return FrameKind::kVideo;
 }
 
@@ -466,7 +492,8 @@ PhaseChoice Choose(std::span<const FrameMeasures> measures, const SearchSettings
           kinds[f - 1] == FrameKind::kVideo || (f + 1 < n && kinds[f + 1] == FrameKind::kVideo);
       if (besideVideo &&
           ((kinds[f] == FrameKind::kFilm && Moving(measures[f], settings) && !repeats[f]) ||
-           (kinds[f] == FrameKind::kStill && QuietlyVideo(measures[f], settings))))
+           (kinds[f] == FrameKind::kStill &&
+            (WeavesTellVideo(measures[f], settings) || ColoursTurn(measures[f], settings)))))
         grown[f] = FrameKind::kVideo;
     }
     kinds = std::move(grown);

@@ -46,7 +46,7 @@ struct SearchSettings {
   double alikeChange = 0.8;
   // Below noise, a frame is video where either weave combs more than this times the frame as
   // it stands.
-  double faintCombing = 2.0;
+  double faintCombing = 1.5;
   // And 60i moves between its fields: the weave that pairs the last field before the frame with
   // its first combs no more than this times the frame as it stands, the other weave more than
   // interlacedApart times.

@@ -261,6 +261,12 @@ declare -A material=(
   # Stills: one picture held.
   [still-bars]="testsrc2=size=@S:rate=@R,trim=start_frame=300:end_frame=301,loop=loop=-1:size=1,setpts=N/@R/TB"
   [still-vtest]="movie=@F/vtest.avi,trim=start_frame=400:end_frame=401,scale=size=@S,setsar=1,loop=loop=-1:size=1,setpts=N/@R/TB"
+  # Photographs moved slowly and smoothly, the same as film and as 30p: a zoom of a fraction
+  # of a sample a side a picture, a pan of a third of a sample, a slow turn, a slow fade.
+  [babzoom]="movie=@F/baboon.jpg,scale=@S,setsar=1,loop=loop=-1:size=1,settb=AVTB,setpts=N/@R/TB,fps=@R,perspective=x0='0.3*in':y0='0.2*in':x1='W-0.3*in':y1='0.2*in':x2='0.3*in':y2='H-0.2*in':x3='W-0.3*in':y3='H-0.2*in':eval=frame"
+  [fruitpan]="movie=@F/fruits.jpg,scale=960:-2,setsar=1,format=yuv444p,loop=loop=-1:size=1,settb=AVTB,setpts=N/@R/TB,fps=@R,crop=$W:$H:'40+n/3':10"
+  [buildturn]="movie=@F/building.jpg,scale=900:600,setsar=1,loop=loop=-1:size=1,settb=AVTB,setpts=N/@R/TB,fps=@R,rotate=a='0.0008*n':ow=$W:oh=$H"
+  [homefade]="movie=@F/home.jpg,scale=$W:$H,setsar=1,loop=loop=-1:size=1,settb=AVTB,setpts=N/@R/TB,fps=@R,fade=in:0:400"
   # Final: material that neither part above uses. Patterns that geq draws from the picture's
   # number or time; test sources animated by rotate, zoompan, scroll and hue; fresh shapes
   # and speeds (a third of a row a picture, one and a half rows, three rows up, across only).
@@ -441,6 +447,10 @@ clips_tuning() {
     \; film zoom "$(between 30 80)" \; edits 2
   clip stills film bars "$(between 20 60)" \; film still-bars "$(between 48 120)" \; film "footage Megamind.avi" "$(between 40 90)" \
     \; video still-vtest "$(between 60 150)" \; film life "$(between 20 60)" \; edits 1
+  clip slowfilm film babzoom "$(between 40 70)" \; film fruitpan "$(between 40 70)" \; film buildturn "$(between 40 70)" \
+    \; film homefade "$(between 40 70)"
+  clip video30-photo video babzoom "$(between 40 70)" \; video fruitpan "$(between 40 70)" \; video buildturn "$(between 40 70)" \
+    \; video homefade "$(between 40 70)"
 }
 clips_held_out() {
   clip bugy film "footage Megamind_bugy.avi" "$(between 150 240)"

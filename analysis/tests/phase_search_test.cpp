@@ -202,7 +202,7 @@ TEST(PhaseSearchTest, ATinyMotionStillShowsItsRepeat) {
 // repeated fields nearly as much as its new ones, and weaves little worse than it stands; but
 // its repeated fields still change less than the new fields around them, two frames in five.
 // Video of the same zoom changes both fields alike, frame after frame. Measured on a zoom at
-// 720x480 through MPEG-2 at 6 Mb/s.
+// 720x480 through MPEG-2 at 6 Mb/s, and on a fade of a photograph at 7 Mb/s.
 TEST(PhaseSearchTest, SlowFilmThroughAnEncodingIsNotVideo) {
   // combAsIs, combWoven, evenChange, oddChange, evenMoved, oddMoved
   const std::vector<FrameMeasures> film = {
@@ -212,10 +212,19 @@ TEST(PhaseSearchTest, SlowFilmThroughAnEncodingIsNotVideo) {
       {0.355, {0.786, 0.661}, 1.374, 1.427, 0.0451, 0.0451},
       {0.316, {0.490, 0.455}, 0.875, 0.738, 0.0280, 0.0245},
   };
-  std::vector<FrameMeasures> measures;
-  while (measures.size() < 60) measures.insert(measures.end(), film.begin(), film.end());
-  for (const FrameRun& run : ChoosePhases(measures).runsWithoutCadence)
-    EXPECT_NE(run.kind, FrameKind::kVideo) << run.first << "+" << run.count;
+  // A slow fade through MPEG-2, below noise: every weave combs more than the frame as it
+  // stands, but one frame in five is all but unchanged.
+  const std::vector<FrameMeasures> fade = {
+      {0.032, {0.403, 0.350}, 0.394, 0.396}, {0.007, {0.155, 0.130}, 0.166, 0.139},
+      {0.009, {0.220, 0.220}, 0.235, 0.236}, {0.007, {0.192, 0.193}, 0.206, 0.205},
+      {0.016, {0.066, 0.057}, 0.060, 0.072},
+  };
+  for (const auto& cycle : {film, fade}) {
+    std::vector<FrameMeasures> measures;
+    while (measures.size() < 60) measures.insert(measures.end(), cycle.begin(), cycle.end());
+    for (const FrameRun& run : ChoosePhases(measures).runsWithoutCadence)
+      EXPECT_NE(run.kind, FrameKind::kVideo) << run.first << "+" << run.count;
+  }
 
   // The same change in every frame, weaves no worse: video.
   const std::vector<FrameMeasures> video(30, {0.35, {0.55, 0.55}, 1.2, 1.2, 0.04, 0.04});
@@ -304,6 +313,20 @@ TEST(PhaseSearchTest, VideoThatLooksLikeFilmIsPassedThrough) {
       // times the other.
       {"slow fade, 30p through MPEG-2",
        {{.combAsIs = 0.011, .combWoven = {0.188, 0.187}, .evenChange = 0.206, .oddChange = 0.206}}},
+      // A fade of 30p whose steps are uneven: now and then a frame changes half as much.
+      {"fade of uneven steps, 30p",
+       {{0.010, {0.400, 0.400}, 0.428, 0.426},
+        {0.013, {0.243, 0.242}, 0.274, 0.276},
+        {0.014, {0.098, 0.098}, 0.133, 0.132},
+        {0.019, {0.311, 0.311}, 0.352, 0.354},
+        {0.019, {0.189, 0.190}, 0.230, 0.230},
+        {0.016, {0.187, 0.188}, 0.221, 0.220},
+        {0.019, {0.181, 0.181}, 0.209, 0.210},
+        {0.024, {0.215, 0.215}, 0.247, 0.248},
+        {0.027, {0.131, 0.133}, 0.168, 0.168},
+        {0.033, {0.218, 0.219}, 0.259, 0.260},
+        {0.035, {0.185, 0.186}, 0.228, 0.228},
+        {0.038, {0.220, 0.222}, 0.266, 0.266}}},
       {"faint glow, 60i through MPEG-2",
        {{.combAsIs = 0.053, .combWoven = {0.276, 0.084}, .evenChange = 0.296, .oddChange = 0.295}}},
       // A slow zoom of 30p through MPEG-2: its weaves comb twice the frame, and a new group of
