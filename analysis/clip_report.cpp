@@ -269,16 +269,6 @@ std::vector<int32_t> WovenOverAMove(std::span<const FrameMeasures> measures,
   return frames;
 }
 
-// A cut changes both fields of its frame this many times more than the frame before moved.
-constexpr double kCutJump = 4.0;
-
-bool CutAt(std::span<const FrameMeasures> measures, size_t f) {
-  const FrameMeasures& m = measures[f];
-  const FrameMeasures& before = measures[f > 0 ? f - 1 : 0];
-  return std::min(m.evenChange, m.oddChange) >
-         kCutJump * std::max(before.evenChange, before.oddChange);
-}
-
 // A cut in moving pictures where the cycle runs on into the new pictures and breaks within a
 // cycle after: the frames from the cut to the break carry the old cycle into pictures that may
 // not follow it, and the combing around them, half of the old pictures, cannot tell. Frames of a

@@ -95,6 +95,17 @@ bool ColoursTurn(const FrameMeasures& m, const SearchSettings& s) {
   return !Moving(m, s) && std::min(m.colourChange[0], m.colourChange[1]) > s.colourStill;
 }
 
+}  // namespace
+
+bool CutAt(std::span<const FrameMeasures> measures, size_t f) {
+  const FrameMeasures& m = measures[f];
+  const FrameMeasures& before = measures[f > 0 ? f - 1 : 0];
+  return std::min(m.evenChange, m.oddChange) >
+         kCutJump * std::max(before.evenChange, before.oddChange);
+}
+
+namespace {
+
 // Which frames show a repeated field as pulldown leaves one: never three frames running.
 // Motion that stirs the two fields unequally (a thin line that lands on even rows in one picture
 // and odd rows in the next) makes one field look still beside the other in frame after frame;
@@ -164,8 +175,11 @@ constexpr size_t kSteadyReach = 7;
 // place.
 bool ChangesSteadily(std::span<const FrameMeasures> measures, size_t f, const SearchSettings& s) {
   constexpr auto kPlaces = static_cast<size_t>(cadence::kCadenceLength);
-  const size_t first = std::max<size_t>(f > kSteadyReach ? f - kSteadyReach : 0, 1);
-  const size_t end = std::min(measures.size(), f + kSteadyReach + 1);
+  // Within the shot: the frames of another change as much as they like.
+  size_t first = f;
+  while (first > 1 && f - first < kSteadyReach && !CutAt(measures, first)) --first;
+  size_t end = f + 1;
+  while (end < measures.size() && end - f <= kSteadyReach && !CutAt(measures, end)) ++end;
   if (end < first + 2 * kPlaces) return false;
   std::array<std::vector<double>, kPlaces> byPlace;
   for (size_t i = first; i < end; ++i)

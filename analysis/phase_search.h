@@ -105,6 +105,10 @@ struct PhaseChoice {
 constexpr size_t kWholeReach = 10;
 std::vector<double> WholeCombing(std::span<const FrameMeasures> measures, bool fieldOrderSwapped);
 
+// A cut: both fields of frame `f` changed kCutJump times more than the frame before moved.
+constexpr double kCutJump = 4.0;
+bool CutAt(std::span<const FrameMeasures> measures, size_t f);
+
 // What frame `frame` costs at `phase` in the given field order: the combing of the picture
 // the plug-in would make, relative to the other choice, and how well the fields that this
 // phase says are repeats match the previous frame's.
