@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <limits>
+#include <optional>
+#include <vector>
 
 #include "cadence/cycle.h"
 
@@ -165,36 +167,55 @@ bool ChangesOnlyBetweenFrames(std::span<const FrameMeasures> measures, size_t f,
 // Frames this far either side of one tell whether the change is steady.
 constexpr size_t kSteadyReach = 7;
 
-// The fields around frame `f` change steadily, in every place of the cycle as much as in the
-// others: video's slow zoom, pan, turn or fade of a photograph, which weaves no worse than it
-// stands. Pulldown repeats a field in two places of five, where only an encoding's noise
-// changes it: through a lossy encoding a repeated field of a fine zoom changes nearly as much
-// as its motion, yet its new fields change half as much again, and through a fade the encoding
-// leaves a frame in five all but unchanged. Each place is judged by the middle of its frames,
-// so that an encoding that starts a new group of pictures, or a fade's uneven step, moves no
-// place.
-bool ChangesSteadily(std::span<const FrameMeasures> measures, size_t f, const SearchSettings& s) {
-  constexpr auto kPlaces = static_cast<size_t>(cadence::kCadenceLength);
+constexpr auto kPlaces = static_cast<size_t>(cadence::kCadenceLength);
+using PlaceMiddles = std::array<double, kPlaces>;
+
+// Per place of the cycle (frame number modulo five), the middle of `of` over the frames of the
+// shot within kSteadyReach of frame `f`; nothing where the shot has fewer than two cycles
+// there. The middle, so that an encoding that starts a new group of pictures, or a fade's
+// uneven step, moves no place.
+template <typename Of>
+std::optional<PlaceMiddles> MiddlesByPlace(std::span<const FrameMeasures> measures, size_t f,
+                                           Of of) {
   // Within the shot: the frames of another change as much as they like.
   size_t first = f;
   while (first > 1 && f - first < kSteadyReach && !CutAt(measures, first)) --first;
   size_t end = f + 1;
   while (end < measures.size() && end - f <= kSteadyReach && !CutAt(measures, end)) ++end;
-  if (end < first + 2 * kPlaces) return false;
+  if (end < first + 2 * kPlaces) return std::nullopt;
   std::array<std::vector<double>, kPlaces> byPlace;
-  for (size_t i = first; i < end; ++i)
-    byPlace[i % kPlaces].push_back(std::min(measures[i].evenChange, measures[i].oddChange));
-  std::array<double, kPlaces> middle{};
+  for (size_t i = first; i < end; ++i) byPlace[i % kPlaces].push_back(of(measures[i]));
+  PlaceMiddles middles{};
   for (size_t p = 0; p < kPlaces; ++p) {
-    std::vector<double>& changes = byPlace[p];
-    std::nth_element(changes.begin(),
-                     changes.begin() + static_cast<std::ptrdiff_t>(changes.size() / 2),
-                     changes.end());
-    middle[p] = changes[changes.size() / 2];
+    std::vector<double>& values = byPlace[p];
+    const auto middle = values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2);
+    std::nth_element(values.begin(), middle, values.end());
+    middles[p] = *middle;
   }
-  const double least = *std::min_element(middle.begin(), middle.end());
-  std::nth_element(middle.begin(), middle.begin() + kPlaces / 2, middle.end());
-  return least > 0 && least >= s.alikeChange * middle[kPlaces / 2];
+  return middles;
+}
+
+// The fields around frame `f` change steadily, in every place of the cycle as much as in the
+// others, or alike in every place: video's slow zoom, pan, turn or fade of a photograph, which
+// weaves no worse than it stands. Pulldown repeats a field in two places of five, where only
+// an encoding's noise changes it: through a lossy encoding a repeated field of a fine zoom
+// changes nearly as much as its motion (still less than nine tenths of the new field beside
+// it), yet its new fields change half as much again, and through a fade the encoding leaves a
+// frame in five all but unchanged.
+bool ChangesSteadily(std::span<const FrameMeasures> measures, size_t f, const SearchSettings& s) {
+  std::optional<PlaceMiddles> least = MiddlesByPlace(
+      measures, f, [](const FrameMeasures& m) { return std::min(m.evenChange, m.oddChange); });
+  if (!least) return false;
+  const double lowest = *std::min_element(least->begin(), least->end());
+  std::nth_element(least->begin(), least->begin() + kPlaces / 2, least->end());
+  if (lowest > 0 && lowest >= s.alikeChange * (*least)[kPlaces / 2]) return true;
+  // An encoding that codes every other frame more coarsely changes the frames unevenly, but
+  // both fields of each alike.
+  const std::optional<PlaceMiddles> alike = MiddlesByPlace(measures, f, [](const FrameMeasures& m) {
+    const double most = std::max(m.evenChange, m.oddChange);
+    return most > 0 ? std::min(m.evenChange, m.oddChange) / most : 0.0;
+  });
+  return *std::min_element(alike->begin(), alike->end()) >= s.alikeFields;
 }
 
 // Still where the frame does not move from the one before; video where it and the frames

@@ -44,6 +44,9 @@ struct SearchSettings {
   // field at least this part of the frames' middle greatest change, where film's repeated
   // fields change by less than seven tenths of its new ones even through a lossy encoding.
   double alikeChange = 0.8;
+  // Or the lesser change of each frame's two fields this part of the greater, in every place:
+  // film's repeated fields through a lossy encoding come to less than nine tenths.
+  double alikeFields = 0.92;
   // Below noise, a frame is video where either weave combs more than this times the frame as
   // it stands.
   double faintCombing = 1.5;

@@ -362,6 +362,52 @@ TEST(PhaseSearchTest, VideoThatLooksLikeFilmIsPassedThrough) {
   }
 }
 
+// A slow zoom of a finely detailed photograph, 30p through MPEG-2 from the clip's first frame:
+// the encoding changes every other frame by half as much again as the frames between, both
+// fields of each alike. Video from the start, no frame woven.
+TEST(PhaseSearchTest, VideoCodedUnevenlyIsVideoFromTheStart) {
+  // combAsIs, combWoven, evenChange, oddChange, evenMoved, oddMoved
+  const std::vector<FrameMeasures> zoom = {
+      {3.359, {3.359, 3.359}, 0.000, 0.000, 0.0000, 0.0000},
+      {3.106, {3.307, 3.311}, 3.284, 3.356, 0.0584, 0.0620},
+      {2.783, {2.952, 2.951}, 2.101, 2.174, 0.0261, 0.0293},
+      {2.693, {2.730, 2.737}, 2.249, 2.330, 0.0283, 0.0319},
+      {2.857, {2.779, 2.789}, 1.852, 1.935, 0.0243, 0.0273},
+      {3.003, {2.948, 2.962}, 2.784, 2.769, 0.0467, 0.0462},
+      {3.031, {3.027, 3.038}, 1.631, 1.625, 0.0213, 0.0214},
+      {2.905, {2.981, 2.996}, 2.747, 2.751, 0.0465, 0.0463},
+      {2.871, {2.896, 2.893}, 1.373, 1.383, 0.0207, 0.0212},
+      {2.867, {2.897, 2.904}, 2.787, 2.785, 0.0615, 0.0609},
+      {2.947, {2.922, 2.921}, 2.180, 2.174, 0.0319, 0.0309},
+      {2.934, {2.966, 2.972}, 2.372, 2.354, 0.0364, 0.0362},
+      {2.594, {2.838, 2.826}, 3.230, 3.220, 0.0610, 0.0592},
+      {2.652, {2.633, 2.635}, 1.106, 1.092, 0.0171, 0.0166},
+      {2.744, {2.732, 2.729}, 2.911, 2.910, 0.0802, 0.0791},
+      {2.839, {2.825, 2.822}, 2.225, 2.191, 0.0364, 0.0351},
+      {2.845, {2.887, 2.883}, 2.460, 2.451, 0.0457, 0.0446},
+      {2.801, {2.850, 2.849}, 2.404, 2.403, 0.0447, 0.0434},
+      {2.747, {2.815, 2.808}, 2.515, 2.486, 0.0502, 0.0472},
+      {2.767, {2.788, 2.789}, 2.417, 2.409, 0.0455, 0.0452},
+      {2.831, {2.833, 2.835}, 2.475, 2.493, 0.0459, 0.0474},
+      {2.843, {2.870, 2.877}, 2.422, 2.414, 0.0443, 0.0444},
+      {2.828, {2.869, 2.874}, 2.458, 2.469, 0.0445, 0.0460},
+      {2.783, {2.827, 2.842}, 2.495, 2.492, 0.0469, 0.0468},
+      {2.584, {2.765, 2.781}, 3.353, 3.345, 0.0712, 0.0689},
+      {2.742, {2.668, 2.674}, 1.734, 1.736, 0.0260, 0.0264},
+      {2.761, {2.789, 2.793}, 2.449, 2.432, 0.0488, 0.0472},
+      {2.766, {2.791, 2.794}, 2.340, 2.336, 0.0425, 0.0424},
+      {2.725, {2.775, 2.774}, 2.061, 2.023, 0.0379, 0.0361},
+      {2.705, {2.759, 2.757}, 2.939, 2.926, 0.0717, 0.0709},
+  };
+  const PhaseChoice choice = ChoosePhases(zoom);
+  std::string woven;
+  for (size_t f = 1; f < choice.phases.size(); ++f)
+    if (choice.phases[f] < 2) woven.append(" ").append(std::to_string(f));
+  EXPECT_EQ(woven, "");
+  ASSERT_EQ(choice.runsWithoutCadence.size(), 1u);
+  EXPECT_EQ(choice.runsWithoutCadence[0].kind, FrameKind::kVideo);
+}
+
 // A telecined picture whose colours change while its luma stands still repeats one field's
 // colours twice in five frames, as pulldown does: it is not video, and stays with its cadence.
 TEST(PhaseSearchTest, FilmWhoseColoursChangeIsNotVideo) {
