@@ -310,9 +310,13 @@ std::vector<int32_t> WovenAtACut(std::span<const FrameMeasures> measures, const 
 
 // Video of 60 fields a second holds two moments in every frame: it combs as it stands about as
 // much as its better weave with the frame before, where a frame of 30p or of film is whole and
-// either weave combs plainly more.
+// either weave combs plainly more; and its other weave spans three fields and combs more than
+// the better one, where slow 30p's weaves, a little above the frame, comb alike.
 bool TwoMoments(const FrameMeasures& m, const SearchSettings& settings) {
-  return std::min(m.combWoven[0], m.combWoven[1]) <= settings.videoCombing * m.combAsIs;
+  const double leastWoven = std::min(m.combWoven[0], m.combWoven[1]);
+  const double mostWoven = std::max(m.combWoven[0], m.combWoven[1]);
+  return leastWoven <= settings.videoCombing * m.combAsIs &&
+         mostWoven > settings.interlacedApart * leastWoven;
 }
 
 // The search lets a stretch of video reach up to a cycle into the film it meets where its
