@@ -461,11 +461,13 @@ TEST(ClipReportTest, InterlacedVideoPassedThroughCountsAsCombingAsItStands) {
     bool interlaced;
     int32_t filmFrom;           // the first of the stretch's frames that are film's whole pictures
     std::vector<int32_t> ends;  // its frames named to look at, film may meet it there
+    bool slow = false;          // progressive, weaves a little above the frame and alike
   };
   const Case cases[] = {
       {"interlaced", true, 31, {30}},
       {"interlaced, film reaching two frames into its end", true, 29, {29, 30}},
       {"progressive", false, 31, {}},
+      {"progressive, a slow zoom", false, 31, {}, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -474,7 +476,9 @@ TEST(ClipReportTest, InterlacedVideoPassedThroughCountsAsCombingAsItStands) {
     for (int32_t f = 0; f < 41; ++f) {
       const bool video = f >= 10 && f < 31;
       const int32_t phase = video ? 2 + (f - 10) % 3 : f < 10 ? f % 5 : (f - 31) % 5;
-      measures.push_back(f >= 10 && f < c.filmFrom ? VideoFrame(c.interlaced)
+      FrameMeasures slowZoom = VideoFrame(false);
+      slowZoom.combWoven[0] = slowZoom.combWoven[1] = 0.36;
+      measures.push_back(f >= 10 && f < c.filmFrom ? (c.slow ? slowZoom : VideoFrame(c.interlaced))
                          : video                   ? VideoFrame(false)
                                                    : FilmFrame(phase));
       choice.phases.push_back(static_cast<uint8_t>(phase));
