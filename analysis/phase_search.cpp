@@ -183,13 +183,16 @@ std::optional<PlaceMiddles> MiddlesByPlace(std::span<const FrameMeasures> measur
   size_t end = f + 1;
   while (end < measures.size() && end - f <= kSteadyReach && !CutAt(measures, end)) ++end;
   if (end < first + 2 * kPlaces) return std::nullopt;
-  std::array<std::vector<double>, kPlaces> byPlace;
-  for (size_t i = first; i < end; ++i) byPlace[i % kPlaces].push_back(of(measures[i]));
+  // Each place holds at most three of the window's frames.
+  constexpr size_t kPerPlace = (2 * kSteadyReach + 1 + kPlaces - 1) / kPlaces;
+  std::array<std::array<double, kPerPlace>, kPlaces> byPlace{};
+  std::array<size_t, kPlaces> count{};
+  for (size_t i = first; i < end; ++i) byPlace[i % kPlaces][count[i % kPlaces]++] = of(measures[i]);
   PlaceMiddles middles{};
   for (size_t p = 0; p < kPlaces; ++p) {
-    std::vector<double>& values = byPlace[p];
-    const auto middle = values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2);
-    std::nth_element(values.begin(), middle, values.end());
+    const auto values = byPlace[p].begin();
+    const auto middle = values + static_cast<std::ptrdiff_t>(count[p] / 2);
+    std::nth_element(values, middle, values + static_cast<std::ptrdiff_t>(count[p]));
     middles[p] = *middle;
   }
   return middles;
