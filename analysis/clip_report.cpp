@@ -39,6 +39,19 @@ class Pictures {
     return frame > 0 && RunsOn(frame) && SamePicture(frame, false) && !SamePicture(frame, true);
   }
 
+  // Whether the frame weaves a field of the frame before, shown as it stands, into a picture
+  // that combs plainly less than the frame itself does: the weave pairs the fields of one
+  // picture. Where the two comb about alike (a slow steady move), a weave of two like pictures
+  // cannot be told from a whole one.
+  bool WeavesOn(int32_t frame) const {
+    const auto& phases = choice_.phases;
+    const auto at = static_cast<size_t>(frame);
+    const FrameMeasures& m = measures_[at];
+    return frame > 0 && cadence::IsWoven(phases[at]) && !cadence::IsWoven(phases[at - 1]) &&
+           settings_.interlacedApart * CombShown(m, choice_.fieldOrderSwapped, true) <
+               CombShown(m, choice_.fieldOrderSwapped, false);
+  }
+
  private:
   bool SamePicture(int32_t frame, bool byPulldownOnly) const {
     if (frame <= 0) return false;
@@ -111,6 +124,15 @@ FrameFacts FactsOf(const Pictures& pictures, const PhaseChoice& choice,
         facts.held[static_cast<size_t>(f)] = true;
   for (size_t f = 1; f < n; ++f)
     if (facts.repeats[f] && pictures.HoldsPrevious(static_cast<int32_t>(f))) facts.held[f] = true;
+  // A frame shown as it stands whose field the next frame weaves into a whole picture: were it
+  // whole, the weave shows its picture; were it not, it mixes that picture's field with one of
+  // a picture no frame shows whole (a cut's first field, beside a like picture that hides the
+  // combing). Either way leaving it out loses nothing, though the field the next frame takes
+  // from itself differs from its own, which is all that RepeatsPrevious goes by.
+  facts.wovenOn.assign(n, false);
+  for (size_t f = 1; f < n; ++f)
+    facts.wovenOn[f] =
+        !facts.combs[f] && !facts.combs[f - 1] && pictures.WeavesOn(static_cast<int32_t>(f));
   return facts;
 }
 

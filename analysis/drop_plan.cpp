@@ -70,8 +70,10 @@ int32_t DropPlanner::Loss(int32_t a, int32_t b, int32_t c) const {
   // the cycle says the same, but a clip of video passed through may start there too, whose
   // frame 0 is a picture of its own.)
   const bool openingMix = b == 0 && frames_ > 1 && phases_[0] == 0 && phases_[1] == 1 && kept(1);
-  const bool shown = openingMix || (facts_.repeats[at(b)] && kept(b - 1)) ||
-                     (b + 1 < frames_ && facts_.repeats[at(b + 1)] && kept(b + 1)) ||
+  // The frame after shows it again where it repeats it, or weaves in a field of it whole.
+  const bool shownAfter =
+      b + 1 < frames_ && kept(b + 1) && (facts_.repeats[at(b + 1)] || facts_.wovenOn[at(b + 1)]);
+  const bool shown = openingMix || (facts_.repeats[at(b)] && kept(b - 1)) || shownAfter ||
                      (b + 1 == frames_ && goesOn_);
   return shown ? 0 : 1;
 }

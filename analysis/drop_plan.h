@@ -47,6 +47,9 @@ struct FrameFacts {
   std::vector<bool> combs;    // the picture the plug-in makes of the frame combs
   std::vector<bool> repeats;  // it shows whole the picture the frame before shows whole
   std::vector<bool> held;     // it shows it because the film held it (a still, animation)
+  // It weaves a field of the frame before, shown as it stands, into a whole picture: so it
+  // shows whatever whole picture that frame shows, however the frames' other fields differ.
+  std::vector<bool> wovenOn;
 };
 
 // A stretch of a longer clip planned on its own, as a clip read once is planned a stretch at a

@@ -642,6 +642,51 @@ TEST(ClipReportTest, ACutTheCycleRunsOnIntoIsNamed) {
   }
 }
 
+// Measured from a cut where the new shot's first field pairs with no other: the frame there,
+// shown as it stands, mixes it with a field of the next picture, too like it to comb, and the
+// next frame, woven after the break, shows that picture whole. Dropping the frame loses nothing,
+// though the next frame's own field differs from the dropped frame's.
+TEST(ClipReportTest, AFrameWhoseFieldTheNextWeavesWholeLosesNothing) {
+  struct Frame {
+    uint8_t phase;
+    FrameMeasures m;
+  };
+  const Frame frames[] = {
+      {3, {0.000, {0.073, 0.073}, 0.102, 0.099, 0.000787, 0.000764, {0.017, 0.019}}},
+      {4, {0.000, {0.073, 0.073}, 0.099, 0.102, 0.000764, 0.000787, {0.019, 0.017}}},
+      {0, {0.073, {0.073, 0.000}, 0.000, 0.099, 0.000000, 0.000764, {0.000, 0.017}}},
+      {1, {0.084, {0.153, 0.000}, 0.102, 0.113, 0.000787, 0.000880, {0.019, 0.022}}},
+      {2, {0.000, {0.084, 0.000}, 0.113, 0.000, 0.000880, 0.000000, {0.019, 0.000}}},
+      {3, {0.000, {0.073, 0.073}, 0.099, 0.102, 0.000764, 0.000787, {0.018, 0.017}}},
+      {4, {0.000, {0.073, 0.073}, 0.102, 0.099, 0.000787, 0.000764, {0.018, 0.017}}},
+      {0, {0.073, {0.073, 0.000}, 0.000, 0.102, 0.000000, 0.000787, {0.000, 0.018}}},
+      {1, {0.088, {0.153, 0.000}, 0.099, 0.113, 0.000764, 0.000880, {0.017, 0.020}}},
+      {2, {0.000, {0.088, 0.000}, 0.113, 0.000, 0.000880, 0.000000, {0.020, 0.000}}},
+      {3, {0.000, {0.073, 0.073}, 0.102, 0.099, 0.000787, 0.000764, {0.019, 0.017}}},
+      {4, {0.000, {27.074, 27.074}, 27.106, 27.106, 1.000000, 1.000000, {20.010, 20.010}}},
+      {1, {0.034, {0.034, 0.000}, 0.068, 0.068, 0.000509, 0.000509, {0.001, 0.004}}},
+      {2, {0.000, {0.034, 0.000}, 0.068, 0.000, 0.000509, 0.000000, {0.009, 0.000}}},
+      {3, {0.000, {0.034, 0.000}, 0.068, 0.068, 0.000509, 0.000509, {0.005, 0.005}}},
+      {4, {0.000, {0.034, 0.034}, 0.068, 0.068, 0.000509, 0.000509, {0.004, 0.009}}},
+      {0, {0.000, {0.000, 0.000}, 0.000, 0.068, 0.000000, 0.000509, {0.000, 0.001}}},
+      {1, {0.034, {0.034, 0.000}, 0.068, 0.068, 0.000509, 0.000509, {0.008, 0.009}}},
+      {2, {0.000, {0.034, 0.000}, 0.068, 0.000, 0.000509, 0.000000, {0.004, 0.000}}},
+      {3, {0.000, {0.034, 0.000}, 0.068, 0.068, 0.000509, 0.000509, {0.005, 0.005}}},
+  };
+  std::vector<FrameMeasures> measures;
+  PhaseChoice choice;
+  for (const Frame& f : frames) {
+    measures.push_back(f.m);
+    choice.phases.push_back(f.phase);
+  }
+  choice.fieldOrderSwapped = true;
+  choice.breaks = {12};
+  const ClipReport report = MakeReport(measures, choice);
+  EXPECT_EQ(report.drops[2], 11) << ReportText(report);
+  EXPECT_EQ(report.summary.lost, 0) << ReportText(report);
+  EXPECT_TRUE(report.dropMarks.empty()) << ReportText(report);
+}
+
 TEST(ClipReportTest, JsonNamesTheBreaksKeysAndRuns) {
   Clip clip = testing::Telecine(0, 30, 0, false);
   testing::Append(clip, testing::Still(500, 12));

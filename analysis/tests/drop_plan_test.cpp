@@ -13,7 +13,8 @@ namespace {
 struct PlanCase {
   const char* name;
   const char* phases;
-  // Per frame: 'c' combs, 'r' repeats the frame before, 'h' holds the film's picture again.
+  // Per frame: 'c' combs, 'r' repeats the frame before, 'h' holds the film's picture again,
+  // 'w' weaves the frame before's field into a whole picture.
   const char* facts;
   std::vector<int32_t> marks;
   int32_t lost;
@@ -33,6 +34,7 @@ TEST_P(DropPlanTest, KeepsThePicturesWithTheFewestMarks) {
     f.combs.push_back(facts[i] == 'c');
     f.repeats.push_back(facts[i] == 'r' || facts[i] == 'h');
     f.held.push_back(facts[i] == 'h');
+    f.wovenOn.push_back(facts[i] == 'w');
   }
   const SearchSettings settings;
   const DropPlan plan = DropPlanner(f, table, settings).Plan();
@@ -54,6 +56,14 @@ INSTANTIATE_TEST_SUITE_P(
         // Frame 4's picture is shown by no other frame; frames 1 and 2 show one picture, and
         // either may go.
         PlanCase{"AMarkKeepsAPicture", "01234012340", "..r.......r", {1}, 0, 0},
+        // After a break, frame 10 weaves frame 9's field into a whole picture: frame 9 may go,
+        // though frame 10 repeats no picture it shows.
+        PlanCase{"AWeaveAfterABreakKeepsThePicture",
+                 "01234012341234012340",
+                 ".....r....w...r....r",
+                 {},
+                 0,
+                 0},
         // Animation held by the film: shown again, no repeat, no mark.
         PlanCase{"HeldPicturesAreNoRepeats", "01234012340", "..h..r.h..r", {}, 0, 0},
         // Dropping the frame that combs keeps the repeat of frame 4, unless every window
