@@ -23,7 +23,8 @@
 #     shapes creeping under a row, one row and two rows a picture (video30-creep); 60i of
 #     smooth slow pictures, a drifting soft pattern, a slow fade, a slow zoom (video60i-soft);
 #     30p and 60i stretches cut into film (inserts); pictures held for seconds, telecined and
-#     as 30p, between film (stills).
+#     as 30p, between film (stills); photographs zoomed, panned, turned and faded slowly and
+#     smoothly, as film (slowfilm) and as 30p (video30-photo).
 #   HELD-OUT (seed 2, sources that the tuning part does not use) is run only to judge.
 #   FINAL (seed 4, footage of python3-imageio, sources that neither part above uses: geq
 #     patterns, colorspectrum, colorchart, yuvtestsrc, haldclutsrc, smptehdbars, animated by
