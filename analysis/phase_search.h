@@ -64,9 +64,10 @@ struct SearchSettings {
   size_t holdReach = 5;
   int32_t namedRun = 5;
   // A field repeats plainly where it moved less than this part of the other field: a repeat
-  // through a lossy encoding, never a new field. Where such repeats keep the 3:2 rhythm in every
-  // place for pinReach frames either side, they say the cadence whatever the combing says.
-  double plainRepeatRatio = 0.25;
+  // through a lossy encoding (a fine tilt through MPEG-2 leaves some with two fifths), never a
+  // new field. Where such repeats keep the 3:2 rhythm in every place for pinReach frames either
+  // side, they say the cadence whatever the combing says.
+  double plainRepeatRatio = 0.45;
   int32_t pinReach = 7;
   double closeMargin = 0.5;  // frames whose runner-up is nearer than this are close calls
   // A break moves by a frame, within closeMargin of the search's cost, where that frame's

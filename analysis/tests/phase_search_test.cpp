@@ -79,6 +79,43 @@ TEST_P(CutTest, OneBreakAtTheCut) {
 
 INSTANTIATE_TEST_SUITE_P(EveryOffset, CutTest, ::testing::Values(0, 1, 2, 3, 4));
 
+// A photograph tilted up a row a picture, telecined and through MPEG-2 at 720x480 (measured): the
+// combing points two frames off, and the encoding leaves the repeated fields with up to two
+// fifths of the new fields' change, where lossless they are exact. The repeats keep the rhythm
+// in every place, and decide.
+TEST(PhaseSearchTest, RepeatsOfAFineTiltThroughAnEncodingDecide) {
+  // combAsIs, combWoven, evenChange, oddChange, evenMoved, oddMoved: frames 1 to 20
+  const std::vector<FrameMeasures> tilt = {
+      {2.343, {1.965, 1.856}, 10.921, 10.605, 0.347454, 0.334676},
+      {0.259, {0.440, 2.366}, 0.868, 10.870, 0.000000, 0.332465},
+      {0.607, {7.224, 2.385}, 10.891, 10.861, 0.331887, 0.329751},
+      {2.233, {0.838, 2.141}, 10.215, 1.688, 0.318628, 0.026001},
+      {2.340, {1.656, 1.006}, 10.573, 10.911, 0.332002, 0.337187},
+      {2.343, {0.107, 0.120}, 10.816, 10.834, 0.333032, 0.333669},
+      {0.287, {0.511, 2.375}, 0.998, 10.816, 0.000498, 0.334797},
+      {0.782, {7.172, 2.352}, 10.849, 10.786, 0.332778, 0.330417},
+      {2.283, {0.887, 2.218}, 10.389, 1.813, 0.320955, 0.014994},
+      {2.365, {0.843, 0.743}, 10.768, 10.853, 0.334890, 0.337257},
+      {2.395, {0.733, 0.794}, 10.973, 10.867, 0.339890, 0.335758},
+      {0.965, {1.225, 2.535}, 2.602, 10.819, 0.024635, 0.335214},
+      {1.348, {6.819, 2.381}, 10.423, 10.472, 0.333218, 0.335376},
+      {2.197, {1.841, 2.176}, 9.854, 3.919, 0.325480, 0.166933},
+      {2.370, {1.330, 1.274}, 10.772, 10.726, 0.348443, 0.344867},
+      {2.450, {1.250, 1.257}, 10.981, 10.961, 0.350949, 0.351007},
+      {0.189, {0.396, 2.449}, 0.823, 10.889, 0.001481, 0.346586},
+      {1.157, {7.169, 2.497}, 11.045, 10.890, 0.350567, 0.345851},
+      {2.251, {1.239, 2.200}, 10.245, 2.653, 0.325150, 0.064531},
+      {2.359, {0.955, 0.901}, 10.772, 10.883, 0.343466, 0.343426},
+  };
+  std::vector<FrameMeasures> measures(1, FrameMeasures{2.067, {2.067, 2.067}});
+  for (int32_t i = 0; i < 3; ++i) measures.insert(measures.end(), tilt.begin(), tilt.end());
+  const PhaseChoice choice = ChoosePhases(measures);
+  std::string off;
+  for (size_t f = 1; f < measures.size(); ++f)
+    if (choice.phases[f] != (f + 3) % 5) off.append(" ").append(std::to_string(f));
+  EXPECT_EQ(off, "");
+}
+
 // Out of a stretch where the repeats decide (a fine pattern scrolled a row a picture) into other
 // film at every place in the cycle: the combing still places the cut.
 TEST(PhaseSearchTest, ACutOutOfAScrollIsPlacedByTheCombing) {
