@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "cadence/cycle.h"
 #include "synthetic_telecine.h"
 
 namespace analysis {
@@ -31,6 +32,14 @@ std::string Combed(const Clip& clip, const PhaseChoice& choice) {
       combed.append(" ").append(std::to_string(f));
   }
   return combed;
+}
+
+// The frames after the first that the chosen phases weave.
+std::string Woven(const PhaseChoice& choice) {
+  std::string woven;
+  for (size_t f = 1; f < choice.phases.size(); ++f)
+    if (cadence::IsWoven(choice.phases[f])) woven.append(" ").append(std::to_string(f));
+  return woven;
 }
 
 struct CleanCase {
@@ -390,10 +399,7 @@ TEST(PhaseSearchTest, VideoThatLooksLikeFilmIsPassedThrough) {
     while (measures.size() < 60)
       measures.insert(measures.end(), c.pattern.begin(), c.pattern.end());
     const PhaseChoice choice = ChoosePhases(measures);
-    std::string woven;
-    for (size_t f = 1; f < choice.phases.size(); ++f)
-      if (choice.phases[f] < 2) woven.append(" ").append(std::to_string(f));
-    EXPECT_EQ(woven, "") << c.name;
+    EXPECT_EQ(Woven(choice), "") << c.name;
     ASSERT_EQ(choice.runsWithoutCadence.size(), 1u) << c.name;
     EXPECT_EQ(choice.runsWithoutCadence[0].kind, FrameKind::kVideo) << c.name;
   }
@@ -437,10 +443,7 @@ TEST(PhaseSearchTest, VideoCodedUnevenlyIsVideoFromTheStart) {
       {2.705, {2.759, 2.757}, 2.939, 2.926, 0.0717, 0.0709},
   };
   const PhaseChoice choice = ChoosePhases(zoom);
-  std::string woven;
-  for (size_t f = 1; f < choice.phases.size(); ++f)
-    if (choice.phases[f] < 2) woven.append(" ").append(std::to_string(f));
-  EXPECT_EQ(woven, "");
+  EXPECT_EQ(Woven(choice), "");
   ASSERT_EQ(choice.runsWithoutCadence.size(), 1u);
   EXPECT_EQ(choice.runsWithoutCadence[0].kind, FrameKind::kVideo);
 }
@@ -531,10 +534,7 @@ TEST_P(SceneTest, FilmWholeAndVideoPassedThrough) {
 
   const Clip video = testing::Video(0, 41, 192, 128, scene);
   const PhaseChoice passed = ChoosePhases(testing::Measure(video));
-  std::string woven;
-  for (size_t f = 1; f < passed.phases.size(); ++f)
-    if (passed.phases[f] < 2) woven.append(" ").append(std::to_string(f));
-  EXPECT_EQ(woven, "");
+  EXPECT_EQ(Woven(passed), "");
   ASSERT_EQ(passed.runsWithoutCadence.size(), 1u);
   EXPECT_EQ(passed.runsWithoutCadence[0].kind, FrameKind::kVideo);
   EXPECT_EQ(passed.runsWithoutCadence[0].first, 1);
