@@ -13,35 +13,32 @@ FrameMeasures MeasureFrame(const LumaPlane<Sample>& previous, const LumaPlane<Sa
   const size_t w = static_cast<size_t>(current.width);
   if (w == 0 || h == 0) return m;
 
-  // Rows 1 to h - 2 have both neighbours. In the woven pictures a row and its neighbours
-  // come from different frames; which is which alternates from row to row.
-  uint64_t asIs = 0;
-  uint64_t woven[2] = {0, 0};
-  for (int32_t r = 1; r + 1 < h; ++r) {
-    const Sample* cu = current.Row(r - 1);
-    const Sample* cm = current.Row(r);
-    const Sample* cd = current.Row(r + 1);
-    const Sample* pu = previous.Row(r - 1);
-    const Sample* pm = previous.Row(r);
-    const Sample* pd = previous.Row(r + 1);
-    asIs += rows::Comb(cu, cm, cd, w);
-    const uint64_t previousMid = rows::Comb(cu, pm, cd, w);
-    const uint64_t currentMid = rows::Comb(pu, cm, pd, w);
-    const bool even = r % 2 == 0;
-    woven[0] += even ? previousMid : currentMid;  // previous frame's field in the even rows
-    woven[1] += even ? currentMid : previousMid;
-  }
   // A level of 8 bits is 2^(bits - 8) levels of the clip's depth: a power of two, so 8-bit
   // samples shifted up to any depth measure exactly as they do at 8 bits.
   const double level = static_cast<double>(1u << (current.bits - 8));
   const uint32_t movedLevel = rows::kMovedLevel << (current.bits - 8);
+  // Rows 1 to h - 2 have both neighbours. In the woven pictures a row and its neighbours
+  // come from different frames; which is which alternates from row to row.
+  uint64_t asIs = 0;
+  uint64_t woven[2] = {0, 0};
   uint64_t change[2] = {0, 0};
   uint64_t moved[2] = {0, 0};
-  for (int32_t r = 0; r < h; ++r) {
-    const rows::RowChange c = rows::Change(previous.Row(r), current.Row(r), w, movedLevel);
+  const auto addChange = [&](int32_t r, rows::RowChange c) {
     change[r % 2] += c.sum;
     moved[r % 2] += c.moved;
+  };
+  for (int32_t r = 1; r + 1 < h; ++r) {
+    const rows::RowSums s =
+        rows::Sums({current.Row(r - 1), current.Row(r), current.Row(r + 1)},
+                   {previous.Row(r - 1), previous.Row(r), previous.Row(r + 1)}, w, movedLevel);
+    asIs += s.asIs;
+    const bool even = r % 2 == 0;
+    woven[0] += even ? s.previousMid : s.currentMid;  // previous frame's field in the even rows
+    woven[1] += even ? s.currentMid : s.previousMid;
+    addChange(r, s.change);
   }
+  addChange(0, rows::Change(previous.Row(0), current.Row(0), w, movedLevel));
+  if (h > 1) addChange(h - 1, rows::Change(previous.Row(h - 1), current.Row(h - 1), w, movedLevel));
 
   const double combPixels = static_cast<double>(w) * std::max(h - 2, 1);
   m.combAsIs = static_cast<double>(asIs) / combPixels / level;

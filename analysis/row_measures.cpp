@@ -29,10 +29,21 @@ RowChange ChangePlain(const Sample* a, const Sample* b, size_t n, uint32_t moved
   return c;
 }
 
+template <typename Sample>
+RowSums SumsPlain(RowTrio<Sample> current, RowTrio<Sample> previous, size_t n,
+                  uint32_t movedLevel) {
+  return {CombPlain(current.up, current.mid, current.down, n),
+          CombPlain(current.up, previous.mid, current.down, n),
+          CombPlain(previous.up, current.mid, previous.down, n),
+          ChangePlain(previous.mid, current.mid, n, movedLevel)};
+}
+
 template uint64_t CombPlain(const uint8_t*, const uint8_t*, const uint8_t*, size_t);
 template uint64_t CombPlain(const uint16_t*, const uint16_t*, const uint16_t*, size_t);
 template RowChange ChangePlain(const uint8_t*, const uint8_t*, size_t, uint32_t);
 template RowChange ChangePlain(const uint16_t*, const uint16_t*, size_t, uint32_t);
+template RowSums SumsPlain(RowTrio<uint8_t>, RowTrio<uint8_t>, size_t, uint32_t);
+template RowSums SumsPlain(RowTrio<uint16_t>, RowTrio<uint16_t>, size_t, uint32_t);
 
 #if VELBRIN_HAVE_SSE2
 
@@ -45,11 +56,25 @@ VELBRIN_SSE2 uint64_t Total(sse2::Vec sums) {
          static_cast<uint64_t>(_mm_cvtsi128_si32(_mm_srli_si128(sums, 8)));
 }
 
-}  // namespace
-
 // Saturating differences give "how far above" in one direction and 0 in the other, so the
 // smaller of the two is what the row stands out above both neighbours; the same the other
 // way round gives how far below. One of the two is always 0.
+VELBRIN_SSE2 sse2::Vec StandsOut(sse2::Vec u, sse2::Vec m, sse2::Vec d) {
+  const sse2::Vec above = _mm_min_epu8(_mm_subs_epu8(m, u), _mm_subs_epu8(m, d));
+  const sse2::Vec below = _mm_min_epu8(_mm_subs_epu8(u, m), _mm_subs_epu8(d, m));
+  return _mm_or_si128(above, below);
+}
+
+VELBRIN_SSE2 sse2::Vec AbsoluteDifference(sse2::Vec a, sse2::Vec b) {
+  return _mm_or_si128(_mm_subs_epu8(a, b), _mm_subs_epu8(b, a));
+}
+
+VELBRIN_SSE2 sse2::Vec AddBytes(sse2::Vec sums, sse2::Vec bytes) {
+  return _mm_add_epi64(sums, _mm_sad_epu8(bytes, _mm_setzero_si128()));
+}
+
+}  // namespace
+
 VELBRIN_SSE2_ENTRY uint64_t CombSse2(const uint8_t* up, const uint8_t* mid, const uint8_t* down,
                                      size_t n) {
   const sse2::Vec zero = _mm_setzero_si128();
@@ -61,12 +86,8 @@ VELBRIN_SSE2_ENTRY uint64_t CombSse2(const uint8_t* up, const uint8_t* mid, cons
     sse2::Vec sums = zero;
     const size_t stop = std::min(n & ~size_t{15}, x + 16 * 4096);
     for (; x < stop; x += 16) {
-      const sse2::Vec m = sse2::Load(mid + x);
-      const sse2::Vec u = sse2::Load(up + x);
-      const sse2::Vec d = sse2::Load(down + x);
-      const sse2::Vec above = _mm_min_epu8(_mm_subs_epu8(m, u), _mm_subs_epu8(m, d));
-      const sse2::Vec below = _mm_min_epu8(_mm_subs_epu8(u, m), _mm_subs_epu8(d, m));
-      sums = _mm_add_epi64(sums, _mm_sad_epu8(_mm_or_si128(above, below), zero));
+      sums =
+          AddBytes(sums, StandsOut(sse2::Load(up + x), sse2::Load(mid + x), sse2::Load(down + x)));
     }
     sum += Total(sums);
   }
@@ -89,16 +110,61 @@ VELBRIN_SSE2_ENTRY RowChange ChangeSse2(const uint8_t* a, const uint8_t* b, size
     for (; x < stop; x += 16) {
       const sse2::Vec va = sse2::Load(a + x);
       const sse2::Vec vb = sse2::Load(b + x);
-      const sse2::Vec d = _mm_or_si128(_mm_subs_epu8(va, vb), _mm_subs_epu8(vb, va));
-      sums = _mm_add_epi64(sums, _mm_sad_epu8(d, zero));
+      const sse2::Vec d = AbsoluteDifference(va, vb);
+      sums = AddBytes(sums, d);
       const sse2::Vec still = _mm_cmpeq_epi8(_mm_subs_epu8(d, level), zero);
-      moved = _mm_add_epi64(moved, _mm_sad_epu8(_mm_andnot_si128(still, one), zero));
+      moved = AddBytes(moved, _mm_andnot_si128(still, one));
     }
     c.sum += Total(sums);
     c.moved += Total(moved);
   }
   const RowChange rest = ChangePlain(a + x, b + x, n - x, movedLevel);
   return {c.sum + rest.sum, c.moved + rest.moved};
+}
+
+VELBRIN_SSE2_ENTRY RowSums SumsSse2(RowTrio<uint8_t> current, RowTrio<uint8_t> previous, size_t n,
+                                    uint32_t movedLevel) {
+  const sse2::Vec zero = _mm_setzero_si128();
+  const sse2::Vec one = _mm_set1_epi8(1);
+  const sse2::Vec level = _mm_set1_epi8(static_cast<char>(std::min<uint32_t>(movedLevel, 255)));
+  RowSums s;
+  size_t x = 0;
+  while (x + 16 <= n) {
+    sse2::Vec asIs = zero;
+    sse2::Vec previousMid = zero;
+    sse2::Vec currentMid = zero;
+    sse2::Vec change = zero;
+    sse2::Vec moved = zero;
+    const size_t stop = std::min(n & ~size_t{15}, x + 16 * 4096);
+    for (; x < stop; x += 16) {
+      const sse2::Vec cu = sse2::Load(current.up + x);
+      const sse2::Vec cm = sse2::Load(current.mid + x);
+      const sse2::Vec cd = sse2::Load(current.down + x);
+      const sse2::Vec pu = sse2::Load(previous.up + x);
+      const sse2::Vec pm = sse2::Load(previous.mid + x);
+      const sse2::Vec pd = sse2::Load(previous.down + x);
+      asIs = AddBytes(asIs, StandsOut(cu, cm, cd));
+      previousMid = AddBytes(previousMid, StandsOut(cu, pm, cd));
+      currentMid = AddBytes(currentMid, StandsOut(pu, cm, pd));
+      const sse2::Vec d = AbsoluteDifference(pm, cm);
+      change = AddBytes(change, d);
+      const sse2::Vec still = _mm_cmpeq_epi8(_mm_subs_epu8(d, level), zero);
+      moved = AddBytes(moved, _mm_andnot_si128(still, one));
+    }
+    s.asIs += Total(asIs);
+    s.previousMid += Total(previousMid);
+    s.currentMid += Total(currentMid);
+    s.change.sum += Total(change);
+    s.change.moved += Total(moved);
+  }
+  const auto rest = [x](RowTrio<uint8_t> t) {
+    return RowTrio<uint8_t>{t.up + x, t.mid + x, t.down + x};
+  };
+  const RowSums r = SumsPlain(rest(current), rest(previous), n - x, movedLevel);
+  return {s.asIs + r.asIs,
+          s.previousMid + r.previousMid,
+          s.currentMid + r.currentMid,
+          {s.change.sum + r.change.sum, s.change.moved + r.change.moved}};
 }
 
 namespace {
@@ -170,6 +236,15 @@ VELBRIN_SSE2_ENTRY RowChange ChangeSse2(const uint16_t* a, const uint16_t* b, si
   return {c.sum + rest.sum, c.moved + rest.moved};
 }
 
+// Words gain little from one pass: each sum in turn.
+RowSums SumsSse2(RowTrio<uint16_t> current, RowTrio<uint16_t> previous, size_t n,
+                 uint32_t movedLevel) {
+  return {CombSse2(current.up, current.mid, current.down, n),
+          CombSse2(current.up, previous.mid, current.down, n),
+          CombSse2(previous.up, current.mid, previous.down, n),
+          ChangeSse2(previous.mid, current.mid, n, movedLevel)};
+}
+
 uint64_t Comb(const uint8_t* up, const uint8_t* mid, const uint8_t* down, size_t n) {
   return HaveSse2() ? CombSse2(up, mid, down, n) : CombPlain(up, mid, down, n);
 }
@@ -184,6 +259,19 @@ uint64_t Comb(const uint16_t* up, const uint16_t* mid, const uint16_t* down, siz
 
 RowChange Change(const uint16_t* a, const uint16_t* b, size_t n, uint32_t movedLevel) {
   return HaveSse2() ? ChangeSse2(a, b, n, movedLevel) : ChangePlain(a, b, n, movedLevel);
+}
+
+RowSums Sums(RowTrio<uint8_t> current, RowTrio<uint8_t> previous, size_t n, uint32_t movedLevel) {
+#if VELBRIN_HAVE_AVX2
+  if (HaveAvx2()) return SumsAvx2(current, previous, n, movedLevel);
+#endif
+  return HaveSse2() ? SumsSse2(current, previous, n, movedLevel)
+                    : SumsPlain(current, previous, n, movedLevel);
+}
+
+RowSums Sums(RowTrio<uint16_t> current, RowTrio<uint16_t> previous, size_t n, uint32_t movedLevel) {
+  return HaveSse2() ? SumsSse2(current, previous, n, movedLevel)
+                    : SumsPlain(current, previous, n, movedLevel);
 }
 
 #else
@@ -212,6 +300,20 @@ uint64_t Comb(const uint16_t* up, const uint16_t* mid, const uint16_t* down, siz
 }
 RowChange Change(const uint16_t* a, const uint16_t* b, size_t n, uint32_t movedLevel) {
   return ChangePlain(a, b, n, movedLevel);
+}
+RowSums SumsSse2(RowTrio<uint8_t> current, RowTrio<uint8_t> previous, size_t n,
+                 uint32_t movedLevel) {
+  return SumsPlain(current, previous, n, movedLevel);
+}
+RowSums SumsSse2(RowTrio<uint16_t> current, RowTrio<uint16_t> previous, size_t n,
+                 uint32_t movedLevel) {
+  return SumsPlain(current, previous, n, movedLevel);
+}
+RowSums Sums(RowTrio<uint8_t> current, RowTrio<uint8_t> previous, size_t n, uint32_t movedLevel) {
+  return SumsPlain(current, previous, n, movedLevel);
+}
+RowSums Sums(RowTrio<uint16_t> current, RowTrio<uint16_t> previous, size_t n, uint32_t movedLevel) {
+  return SumsPlain(current, previous, n, movedLevel);
 }
 
 #endif

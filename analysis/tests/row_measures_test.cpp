@@ -1,5 +1,6 @@
 // The vector sums agree with the plain ones on rows of every length and alignment, with
-// samples at both ends of the range, where saturating arithmetic would show a slip.
+// samples at both ends of the range, where saturating arithmetic would show a slip; the sums
+// of one pass agree with the sums taken one by one.
 #include "analysis/row_measures.h"
 
 #include <gtest/gtest.h>
@@ -16,7 +17,7 @@ void ExpectVectorAndPlainAgree() {
   constexpr uint32_t kTop = sizeof(Sample) == 1 ? 255 : 65535;
   for (size_t n : {0u, 1u, 7u, 8u, 9u, 15u, 16u, 17u, 63u, 720u, 1921u, 70000u}) {
     for (size_t shift : {0u, 3u}) {
-      std::vector<Sample> rows(3 * (n + shift) + 1);
+      std::vector<Sample> rows(6 * (n + shift) + 1);
       for (Sample& v : rows) {
         const uint32_t pick = random() % 4;
         v = static_cast<Sample>(pick == 0 ? 0 : pick == 1 ? kTop : random() % (kTop + 1));
@@ -25,9 +26,22 @@ void ExpectVectorAndPlainAgree() {
       const Sample* mid = up + n + shift;
       const Sample* down = mid + n + shift;
       EXPECT_EQ(rows::CombSse2(up, mid, down, n), rows::CombPlain(up, mid, down, n)) << n;
-      for (uint32_t level : {0u, 8u, kTop / 32, kTop})
+      const rows::RowTrio<Sample> current{up, mid, down};
+      const rows::RowTrio<Sample> previous{down + n + shift, down + 2 * (n + shift),
+                                           down + 3 * (n + shift)};
+      for (uint32_t level : {0u, 8u, kTop / 32, kTop}) {
         EXPECT_EQ(rows::ChangeSse2(up, down, n, level), rows::ChangePlain(up, down, n, level))
             << n << " " << level;
+        const rows::RowSums plain = rows::SumsPlain(current, previous, n, level);
+        EXPECT_EQ(rows::SumsSse2(current, previous, n, level), plain) << n << " " << level;
+#if VELBRIN_HAVE_AVX2
+        if constexpr (sizeof(Sample) == 1) {
+          if (rows::HaveAvx2()) {
+            EXPECT_EQ(rows::SumsAvx2(current, previous, n, level), plain) << n << " " << level;
+          }
+        }
+#endif
+      }
     }
   }
 }
@@ -46,6 +60,11 @@ TEST(RowMeasuresTest, CombCountsOnlyRowsOutsideBothNeighbours) {
   EXPECT_EQ(rows::CombPlain(up, mid, down, 5), 15u);
   EXPECT_EQ(rows::Comb(up, mid, down, 5), 15u);
   EXPECT_EQ(rows::ChangePlain(up, down, 5, 8), (rows::RowChange{10u + 20u + 5u + 110u + 255u, 4u}));
+  // Each frame's middle row between the other's neighbours, and the move of the middle rows.
+  const rows::RowSums s = rows::Sums({up, mid, down}, {down, up, mid}, 5, 8);
+  EXPECT_EQ(
+      s, (rows::RowSums{15u, rows::CombPlain(up, up, down, 5), rows::CombPlain(down, mid, mid, 5),
+                        rows::ChangePlain(up, mid, 5, 8)}));
 }
 
 // A sample moved where it changed by more than the level, not by as much.
