@@ -76,6 +76,13 @@ inline FieldMotion MotionOf(const FrameMeasures& m, double stillChange) {
     // only a picture that stands still, or pulldown, leaves a field so, and this one moved (a
     // small shape creeping a fraction of a row a picture).
     motion = moved;
+  else if (const FieldMotion any{m.evenChange + m.colourChange[0], m.oddChange + m.colourChange[1],
+                                 true, false};
+           (any.even == 0) != (any.odd == 0))
+    // The same where nothing moved but by a level here and there, or in colour alone (a still
+    // whose hue turns slowly): a field as it was, luma and chroma, beside one that changed at
+    // all.
+    motion = any;
   motion.exact = motion.moving && (m.evenChange == 0 || m.oddChange == 0);
   return motion;
 }

@@ -177,11 +177,20 @@ using PlaceMiddles = std::array<double, kPlaces>;
 template <typename Of>
 std::optional<PlaceMiddles> MiddlesByPlace(std::span<const FrameMeasures> measures, size_t f,
                                            Of of) {
-  // Within the shot: the frames of another change as much as they like.
+  // Within the shot: the frames of another change as much as they like. Luma that stood still
+  // to the level and steps its brightness, moving no sample beyond noise, is the same shot,
+  // though the step is ever so many times what changed before it.
+  const auto cut = [&](size_t i) {
+    const FrameMeasures& m = measures[i];
+    const FrameMeasures& before = measures[i - 1];
+    const bool brightnessStep = before.evenChange == 0 && before.oddChange == 0 &&
+                                std::max(m.evenMoved, m.oddMoved) <= kMovedFloor;
+    return CutAt(measures, i) && !brightnessStep;
+  };
   size_t first = f;
-  while (first > 1 && f - first < kSteadyReach && !CutAt(measures, first)) --first;
+  while (first > 1 && f - first < kSteadyReach && !cut(first)) --first;
   size_t end = f + 1;
-  while (end < measures.size() && end - f <= kSteadyReach && !CutAt(measures, end)) ++end;
+  while (end < measures.size() && end - f <= kSteadyReach && !cut(end)) ++end;
   if (end < first + 2 * kPlaces) return std::nullopt;
   // Each place holds at most three of the window's frames.
   constexpr size_t kPerPlace = (2 * kSteadyReach + 1 + kPlaces - 1) / kPlaces;
@@ -205,20 +214,55 @@ std::optional<PlaceMiddles> MiddlesByPlace(std::span<const FrameMeasures> measur
 // changes nearly as much as its motion (still less than nine tenths of the new field beside
 // it), yet its new fields change half as much again, and through a fade the encoding leaves a
 // frame in five all but unchanged.
-bool ChangesSteadily(std::span<const FrameMeasures> measures, size_t f, const SearchSettings& s) {
-  std::optional<PlaceMiddles> least = MiddlesByPlace(
-      measures, f, [](const FrameMeasures& m) { return std::min(m.evenChange, m.oddChange); });
-  if (!least) return false;
-  const double lowest = *std::min_element(least->begin(), least->end());
-  std::nth_element(least->begin(), least->begin() + kPlaces / 2, least->end());
-  if (lowest > 0 && lowest >= s.alikeChange * (*least)[kPlaces / 2]) return true;
+template <typename Change>
+bool ChangesSteadily(std::span<const FrameMeasures> measures, size_t f, const SearchSettings& s,
+                     Change change) {
+  const auto least = [&](const FrameMeasures& m) { return std::min(change(m, 0), change(m, 1)); };
+  const auto most = [&](const FrameMeasures& m) { return std::max(change(m, 0), change(m, 1)); };
+  std::optional<PlaceMiddles> leastByPlace = MiddlesByPlace(measures, f, least);
+  if (!leastByPlace) return false;
+  const double lowest = *std::min_element(leastByPlace->begin(), leastByPlace->end());
+  std::nth_element(leastByPlace->begin(), leastByPlace->begin() + kPlaces / 2, leastByPlace->end());
+  if (lowest > 0 && lowest >= s.alikeChange * (*leastByPlace)[kPlaces / 2]) return true;
   // An encoding that codes every other frame more coarsely changes the frames unevenly, but
   // both fields of each alike.
-  const std::optional<PlaceMiddles> alike = MiddlesByPlace(measures, f, [](const FrameMeasures& m) {
-    const double most = std::max(m.evenChange, m.oddChange);
-    return most > 0 ? std::min(m.evenChange, m.oddChange) / most : 0.0;
-  });
+  const std::optional<PlaceMiddles> alike = MiddlesByPlace(
+      measures, f, [&](const FrameMeasures& m) { return most(m) > 0 ? least(m) / most(m) : 0.0; });
   return *std::min_element(alike->begin(), alike->end()) >= s.alikeFields;
+}
+
+double LumaChange(const FrameMeasures& m, int32_t parity) { return FieldChange(m, parity); }
+double ColourChange(const FrameMeasures& m, int32_t parity) { return m.colourChange[parity]; }
+
+// Around frame `f` the luma stands still to the level in the middle of every place of the
+// cycle (a step of brightness now and then moves no middle), while the colours change steadily
+// in every place: a still whose hue turns slowly, each frame a picture of its own. Pulldown
+// would leave the colours of a field as they were in two places of five. Only a clip that
+// kept every level shows luma so still: a lossy encoding stirs it, and a still's colours, in
+// every frame, and there the colours tell nothing.
+bool ColoursShiftSteadily(std::span<const FrameMeasures> measures, size_t f,
+                          const SearchSettings& s) {
+  const std::optional<PlaceMiddles> luma = MiddlesByPlace(
+      measures, f, [](const FrameMeasures& m) { return std::max(m.evenChange, m.oddChange); });
+  return luma && *std::max_element(luma->begin(), luma->end()) == 0 &&
+         ChangesSteadily(measures, f, s, ColourChange);
+}
+
+// Luma exactly as it was and the colours of both fields changed, as only a clip that kept every
+// level shows it: a lossy encoding stirs luma too, and pulldown leaves a field's colours as
+// they were.
+bool ColoursShiftAlone(const FrameMeasures& m) {
+  return m.evenChange == 0 && m.oddChange == 0 &&
+         std::min(m.colourChange[0], m.colourChange[1]) > 0;
+}
+
+// Both fields of the frame changed at all, luma or chroma, and alike where the frame moves (a
+// step of brightness over the whole picture).
+bool BothChangeAtAll(const FrameMeasures& m, const SearchSettings& s) {
+  const double least = std::min(m.evenChange, m.oddChange);
+  const double most = std::max(m.evenChange, m.oddChange);
+  return std::min(m.evenChange + m.colourChange[0], m.oddChange + m.colourChange[1]) > 0 &&
+         (!Moving(m, s) || least >= s.alikeFields * most);
 }
 
 // Still where the frame does not move from the one before; video where it and the frames
@@ -234,7 +278,8 @@ FrameKind KindOf(std::span<const FrameMeasures> measures, const std::vector<bool
   if (end - first < 5) return otherwise;
   // Steady change beyond noise is video; below noise, where weaves comb plainly more than
   // the frames as they stand, too.
-  const bool steadily = ChangesSteadily(measures, f, s);
+  const bool steadily = ChangesSteadily(measures, f, s, LumaChange);
+  const bool coloursShift = ColoursShiftSteadily(measures, f, s);
   const bool beyondNoise = std::all_of(
       measures.begin() + static_cast<std::ptrdiff_t>(first),
       measures.begin() + static_cast<std::ptrdiff_t>(end),
@@ -242,7 +287,8 @@ FrameKind KindOf(std::span<const FrameMeasures> measures, const std::vector<bool
   if (steadily && beyondNoise) return FrameKind::kVideo;
   for (size_t i = first; i < end; ++i) {
     const FrameMeasures& m = measures[i];
-    const bool quietly = (steadily && WeavesTellVideo(m, s)) || ColoursTurn(m, s);
+    const bool quietly = (steadily && WeavesTellVideo(m, s)) || ColoursTurn(m, s) ||
+                         (coloursShift && BothChangeAtAll(m, s));
     if (repeats[i] || !(BothMove(m, s) || quietly)) return otherwise;
   }
   return FrameKind::kVideo;
@@ -531,17 +577,20 @@ PhaseChoice Choose(std::span<const FrameMeasures> measures, const SearchSettings
       if (besideVideo &&
           ((kinds[f] == FrameKind::kFilm && Moving(measures[f], settings) && !repeats[f]) ||
            (kinds[f] == FrameKind::kStill &&
-            (WeavesTellVideo(measures[f], settings) || ColoursTurn(measures[f], settings)))))
+            (WeavesTellVideo(measures[f], settings) || ColoursTurn(measures[f], settings) ||
+             ColoursShiftAlone(measures[f])))))
         grown[f] = FrameKind::kVideo;
     }
     kinds = std::move(grown);
   }
-  // Short stretches that look like video are film's repeats blurred by a lossy encoding.
+  // Short stretches that look like video are film's repeats blurred by a lossy encoding, or,
+  // where nothing moved, a still.
   for (size_t f = 0; f < n;) {
     size_t end = f;
     while (end < n && kinds[end] == FrameKind::kVideo) ++end;
     if (end - f < static_cast<size_t>(settings.videoRun))
-      for (size_t i = f; i < end; ++i) kinds[i] = FrameKind::kFilm;
+      for (size_t i = f; i < end; ++i)
+        kinds[i] = Moving(measures[i], settings) ? FrameKind::kFilm : FrameKind::kStill;
     f = std::max(end, f + 1);
   }
   // And film shorter than a cycle after video, up to more video or the clip's end, is video: a

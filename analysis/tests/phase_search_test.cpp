@@ -462,6 +462,47 @@ TEST(PhaseSearchTest, FilmWhoseColoursChangeIsNotVideo) {
     EXPECT_NE(run.kind, FrameKind::kVideo) << run.first << "+" << run.count;
 }
 
+// A still whose hue turns slowly, kept to the level (measured on a photograph telecined and
+// as 30p, 720x480): luma stands still but for a step of brightness now and then, the colours
+// change by a twentieth of a level. Telecined, pulldown leaves a field's colours exactly as
+// they were twice in five frames, and those repeats place the cycle: the frames after the
+// repeat of the odd field (phase 0 with the flag clear) and the one after it are woven. As
+// 30p, every field's colours change in every frame, and a weave would mix two pictures.
+TEST(PhaseSearchTest, ColoursThatShiftByAFractionOfALevel) {
+  constexpr double kAsIs = 1.441;
+  const auto frame = [](double even, double odd, double luma = 0) {
+    return FrameMeasures{.combAsIs = kAsIs,
+                         .combWoven = {kAsIs, kAsIs},
+                         .evenChange = luma,
+                         .oddChange = luma,
+                         .colourChange = {even, odd}};
+  };
+  const std::vector<FrameMeasures> cycle = {frame(0.048, 0.048), frame(0.073, 0),
+                                            frame(0.059, 0.060), frame(0, 0.054),
+                                            frame(0.052, 0.073)};
+  std::vector<FrameMeasures> film;
+  while (film.size() < 60) film.insert(film.end(), cycle.begin(), cycle.end());
+  film[0] = frame(0, 0);
+  const PhaseChoice filmChoice = ChoosePhases(film);
+  EXPECT_FALSE(filmChoice.fieldOrderSwapped);
+  std::string expected;
+  for (size_t f = 1; f < film.size(); ++f)
+    if (f % 5 == 1 || f % 5 == 2) expected += " " + std::to_string(f);
+  EXPECT_EQ(Woven(filmChoice), expected);
+
+  const FrameMeasures shifts[] = {frame(0.062, 0.061), frame(0.049, 0.049), frame(0.020, 0.019),
+                                  frame(0.045, 0.044), frame(0.053, 0.054), frame(0.023, 0.023),
+                                  frame(0.050, 0.052), frame(0.051, 0.051)};
+  std::vector<FrameMeasures> video = {frame(0, 0)};
+  for (size_t f = 1; f < 45; ++f) video.push_back(shifts[f % 8]);
+  video[19] = frame(0.053, 0.052, 3.0);  // a step of brightness
+  video[19].combWoven[0] = video[19].combWoven[1] = 1.955;
+  const PhaseChoice videoChoice = ChoosePhases(video);
+  EXPECT_EQ(Woven(videoChoice), "");
+  ASSERT_EQ(videoChoice.runsWithoutCadence.size(), 1u);
+  EXPECT_EQ(videoChoice.runsWithoutCadence[0].kind, FrameKind::kVideo);
+}
+
 // Animation held on threes, telecined and through MPEG-2 (measured on a 720x480 clip ffmpeg
 // made): it holds its pictures as video shot at a low rate does, but changes some of them
 // between the two fields of a frame, which video never does. It stays film.
