@@ -71,8 +71,8 @@ bool BothMove(const FrameMeasures& m, const SearchSettings& s) {
 }
 
 // Weaves that comb less than this (luma levels) tell nothing, however little the frame as it
-// stands combs.
-constexpr double kFaintCombFloor = 0.02;
+// stands combs. Two soft pictures a third of a sample apart, as made, weave to a hundredth.
+constexpr double kFaintCombFloor = 0.008;
 
 // Too little change to move a field beyond noise, yet a weave with a frame beside it combs
 // plainly more than the frame as it stands: either weave (a slow fade or a faint glow of 30p),

@@ -390,6 +390,12 @@ TEST(PhaseSearchTest, VideoThatLooksLikeFilmIsPassedThrough) {
         {0.140, {0.336, 0.335}, 0.799, 0.794, 0.0164, 0.0158},
         {0.144, {0.327, 0.331}, 0.766, 0.775, 0.0153, 0.0159},
         {0.143, {0.333, 0.331}, 0.785, 0.801, 0.0153, 0.0159}}},
+      // Two soft blobs gliding a third of a sample a picture, 30p as made: smooth enough to
+      // comb not at all as it stands, and a weave by a hundredth of a level.
+      {"soft glide, 30p",
+       {{0.0002, {0.011, 0.011}, 0.071, 0.072, 0, 0},
+        {0.0002, {0.011, 0.011}, 0.072, 0.071, 0, 0},
+        {0.0002, {0.012, 0.011}, 0.072, 0.072, 0, 0}}},
       // Luma that stands still while the colours of both fields turn (measured on 60i of a
       // test pattern turning hue, through MPEG-2).
       {"hue turning, 60i", {{.colourChange = {0.53, 0.56}}, {.colourChange = {0.67, 0.68}}}},
