@@ -132,6 +132,10 @@ std::vector<bool> PulldownRepeats(std::span<const FrameMeasures> measures,
 // an encoding that starts a new group of pictures stirs a held one's samples less far.
 constexpr double kChangedFloor = 2e-4;
 
+// A frame that follows a change and changes less than this part of it, both fields alike, is
+// the encoding catching up with the change.
+constexpr double kAftermath = 0.3;
+
 // Video whose pictures hold (footage shot at 10 or 15 pictures a second, carried at 30): frames
 // where samples of both fields moved alike, each between frames where none moved. Telecined film
 // changes its picture between the two fields of a frame two times in five, and, held on twos or
@@ -144,22 +148,29 @@ bool ChangesOnlyBetweenFrames(std::span<const FrameMeasures> measures, size_t f,
   const size_t end = std::min(measures.size(), f + s.holdReach + 1);
   int32_t changes = 0;
   int32_t holds = 0;
-  bool changedBefore = false;
+  double changedBefore = 0;  // the mean change of the frame before, where it changed
   for (size_t i = first; i < end; ++i) {
     const FrameMeasures& m = measures[i];
     if (std::max(m.evenMoved, m.oddMoved) <= kChangedFloor) {
       ++holds;
-      changedBefore = false;
+      changedBefore = 0;
       continue;
     }
     // A change between the fields of a frame leaves one field's samples where they were, or,
     // through an encoding, its mean change well below the other's.
-    const bool alike =
-        std::min(m.evenMoved, m.oddMoved) > kChangedFloor &&
-        std::min(m.evenChange, m.oddChange) >= s.repeatRatio * std::max(m.evenChange, m.oddChange);
-    if (changedBefore || !alike) return false;
+    const double most = std::max(m.evenChange, m.oddChange);
+    const bool alike = std::min(m.evenMoved, m.oddMoved) > kChangedFloor &&
+                       std::min(m.evenChange, m.oddChange) >= s.repeatRatio * most;
+    if (!alike) return false;
+    if (changedBefore > 0) {
+      // The frame after a change, where the encoding finishes what it began with a change a
+      // fraction of the size, both fields alike; a picture that changes again changes as much.
+      if (most >= kAftermath * changedBefore) return false;
+      changedBefore = 0;
+      continue;
+    }
     ++changes;
-    changedBefore = true;
+    changedBefore = most;
   }
   return changes >= 2 && holds >= 1;
 }

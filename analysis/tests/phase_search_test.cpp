@@ -354,6 +354,15 @@ TEST(PhaseSearchTest, VideoThatLooksLikeFilmIsPassedThrough) {
          .evenMoved = 0.0596,
          .oddMoved = 0.0661}}},
       {"footage held for three frames, 30p", {change, hold, hold, change, groupStart, hold}},
+      // The same footage, whose encoding follows a change with a quarter of it in the frame
+      // after (measured on a 720x480 clip at 7 Mb/s).
+      {"footage held for three frames, an encoding catching up",
+       {{1.811, {2.075, 2.083}, 6.068, 6.122, 0.2120, 0.2141},
+        {1.810, {1.815, 1.814}, 0.148, 0.148, 0, 0},
+        {1.809, {1.811, 1.811}, 0.035, 0.035, 0, 0},
+        {1.729, {2.038, 2.040}, 5.163, 5.211, 0.2044, 0.2058},
+        {1.811, {1.797, 1.796}, 1.245, 1.236, 0.0067, 0.0062},
+        {1.813, {1.819, 1.820}, 0.201, 0.203, 0, 0}}},
       // Below noise in the mean change, through MPEG-2: a slow fade of 30p, whose weaves comb
       // ten times the frame; 60i of a faint glow, whose weave across three fields combs three
       // times the other.
