@@ -74,6 +74,9 @@ bool BothMove(const FrameMeasures& m, const SearchSettings& s) {
 // stands combs. Two soft pictures a third of a sample apart, as made, weave to a hundredth.
 constexpr double kFaintCombFloor = 0.008;
 
+// Combing this many times apart tells nothing.
+constexpr double kNoTell = 1.1;
+
 // Too little change to move a field beyond noise, yet a weave with a frame beside it combs
 // plainly more than the frame as it stands: either weave (a slow fade or a faint glow of 30p),
 // or the one that spans three fields, plainly more than the other, which pairs fields next to
@@ -267,6 +270,21 @@ bool ColoursShiftAlone(const FrameMeasures& m) {
          std::min(m.colourChange[0], m.colourChange[1]) > 0;
 }
 
+// One field's colours changed plainly, the other's much less: a repeat in colour alone.
+bool ColoursRepeat(const FrameMeasures& m, const SearchSettings& s) {
+  const double most = std::max(m.colourChange[0], m.colourChange[1]);
+  return most > s.colourStill &&
+         std::min(m.colourChange[0], m.colourChange[1]) < s.repeatRatio * most;
+}
+
+// The frame combs as it stands as much as either weave with the frame before, near enough:
+// its combing tells no phase from another.
+bool TellsNothing(const FrameMeasures& m) {
+  const double least = std::min({m.combAsIs, m.combWoven[0], m.combWoven[1]});
+  const double most = std::max({m.combAsIs, m.combWoven[0], m.combWoven[1]});
+  return most <= kNoTell * least + kFaintCombFloor;
+}
+
 // Both fields of the frame changed at all, luma or chroma, and alike where the frame moves (a
 // step of brightness over the whole picture).
 bool BothChangeAtAll(const FrameMeasures& m, const SearchSettings& s) {
@@ -296,10 +314,18 @@ FrameKind KindOf(std::span<const FrameMeasures> measures, const std::vector<bool
       measures.begin() + static_cast<std::ptrdiff_t>(end),
       [&](const FrameMeasures& m) { return std::min(m.evenChange, m.oddChange) > s.stillChange; });
   if (steadily && beyondNoise) return FrameKind::kVideo;
+  // Nothing repeats anywhere near: a stretch whose frames tell nothing either way is passed
+  // through as it stands.
+  const size_t nearFirst = f >= kSteadyReach ? f - kSteadyReach : 0;
+  const size_t nearEnd = std::min(measures.size(), f + kSteadyReach + 1);
+  bool noRepeatNear = true;
+  for (size_t i = nearFirst; i < nearEnd; ++i)
+    noRepeatNear = noRepeatNear && !repeats[i] && !ColoursRepeat(measures[i], s);
   for (size_t i = first; i < end; ++i) {
     const FrameMeasures& m = measures[i];
-    const bool quietly = (steadily && WeavesTellVideo(m, s)) || ColoursTurn(m, s) ||
-                         (coloursShift && BothChangeAtAll(m, s));
+    const bool quietly =
+        (steadily && WeavesTellVideo(m, s)) || ColoursTurn(m, s) ||
+        ((coloursShift || (noRepeatNear && TellsNothing(m))) && BothChangeAtAll(m, s));
     if (repeats[i] || !(BothMove(m, s) || quietly)) return otherwise;
   }
   return FrameKind::kVideo;

@@ -518,6 +518,37 @@ TEST(PhaseSearchTest, ColoursThatShiftByAFractionOfALevel) {
   EXPECT_EQ(videoChoice.runsWithoutCadence[0].kind, FrameKind::kVideo);
 }
 
+// The same still whose hue turns, as 30p through MPEG-2 (measured at 7 Mb/s): the encoding
+// stirs both fields alike and starts a new group of pictures every twelve frames; nothing
+// repeats, and no weave combs other than the frame as it stands. Nothing tells a cycle, and
+// the stretch is passed through as it stands.
+TEST(PhaseSearchTest, AStretchThatTellsNothingIsPassedThrough) {
+  const auto frame = [](double asIs, double woven, double change, double moved, double colour) {
+    return FrameMeasures{.combAsIs = asIs,
+                         .combWoven = {woven, woven},
+                         .evenChange = change,
+                         .oddChange = change,
+                         .evenMoved = moved,
+                         .oddMoved = moved,
+                         .colourChange = {colour, colour}};
+  };
+  const std::vector<FrameMeasures> group = {
+      frame(1.370, 1.491, 1.525, 0.0002, 0.604), frame(1.454, 1.420, 0.956, 0.00001, 0.140),
+      frame(1.508, 1.507, 0.324, 0, 0.134),      frame(1.510, 1.510, 0.094, 0, 0.091),
+      frame(1.510, 1.511, 0.036, 0, 0.048),      frame(1.510, 1.510, 0.021, 0, 0.080),
+      frame(1.510, 1.510, 0.015, 0, 0.077),      frame(1.510, 1.510, 0.015, 0, 0.052),
+      frame(1.510, 1.510, 0.014, 0, 0.081),      frame(1.510, 1.510, 0.014, 0, 0.097),
+      frame(1.510, 1.510, 0.014, 0, 0.068),      frame(1.510, 1.510, 0.014, 0, 0.082)};
+  std::vector<FrameMeasures> measures;
+  while (measures.size() < 72) measures.insert(measures.end(), group.begin(), group.end());
+  // The frames at either end, which no five frames around judge, keep the cycle.
+  const PhaseChoice choice = ChoosePhases(measures);
+  for (size_t f = 3; f + 2 < measures.size(); ++f)
+    EXPECT_FALSE(cadence::IsWoven(choice.phases[f])) << f;
+  ASSERT_EQ(choice.runsWithoutCadence.size(), 1u);
+  EXPECT_EQ(choice.runsWithoutCadence[0].kind, FrameKind::kVideo);
+}
+
 // Animation held on threes, telecined and through MPEG-2 (measured on a 720x480 clip ffmpeg
 // made): it holds its pictures as video shot at a low rate does, but changes some of them
 // between the two fields of a frame, which video never does. It stays film.
