@@ -403,9 +403,20 @@ std::vector<bool> CombingMisleads(std::span<const FrameMeasures> measures, bool 
     return cadence::Mod5(align + static_cast<int32_t>(f % cadence::kCadenceLength));
   };
   const size_t reach = static_cast<size_t>(s.pinReach);
-  for (size_t f = reach; f + reach < n; ++f) {
-    const size_t first = f - reach;
-    const size_t end = f + reach + 1;
+  for (size_t f = 0; f < n; ++f) {
+    // The frames within reach either side, or up to a cut: a shot that ends in a cut is pinned
+    // up to it. Not up to either end of the clip, whose frames the windows inside it reach
+    // (frame 0, measured against itself, makes frame 1 look like a cut).
+    const auto cut = [&](size_t i) { return i > 1 && CutAt(measures, i); };
+    size_t first = f;
+    while (first > 0 && f - first < reach && !cut(first)) --first;
+    size_t end = f + 1;
+    while (end < n && end - f <= reach && !cut(end)) ++end;
+    const bool cutBefore = first > 0 && f - first < reach;
+    const bool cutAfter = end < n && end - f <= reach;
+    if ((f - first < reach && !cutBefore) || (end - f <= reach && !cutAfter) ||
+        end - first < reach + 1)
+      continue;
     int32_t align = -1;
     for (size_t i = first; i < end && align < 0; ++i) align = alignment[i];
     if (align < 0) continue;
@@ -436,10 +447,10 @@ std::vector<bool> CombingMisleads(std::span<const FrameMeasures> measures, bool 
       best += least;
     }
     if (followed - best <= 2 * s.breakCost) continue;
-    // Up to the last of the repeats, or the clip's end: a frame past them may be a cut out of
-    // the pattern, which only the combing places.
+    // Up to the last of the repeats, the clip's end or a cut: a frame past the repeats may be a
+    // cut out of the pattern, which only the combing places.
     size_t to = end - 1;
-    while (end < n && alignment[to] != align) --to;
+    while (end < n && !cutAfter && alignment[to] != align) --to;
     for (size_t i = first; i <= to; ++i) misleads[i] = true;
   }
   return misleads;

@@ -136,6 +136,32 @@ TEST(PhaseSearchTest, ACutOutOfAScrollIsPlacedByTheCombing) {
   }
 }
 
+// A photograph tilted a row a picture, telecined (measured at 720x480): a weave of two
+// pictures a row apart combs nowhere, so the repeats decide. Cut, at every place in the cycle,
+// to footage held five frames a picture as 30p: the tilt's frames after its last repeat keep
+// its cycle up to the cut.
+TEST(PhaseSearchTest, ATiltKeepsItsCycleUpToACut) {
+  // combAsIs, combWoven, evenChange, oddChange, evenMoved, oddMoved; phases 4, 0, 1, 2, 3
+  const std::vector<FrameMeasures> tilt = {{2.342, {0.000, 0.000}, 11.085, 11.058, 0.3358, 0.3344},
+                                           {0.000, {2.342, 0.000}, 11.095, 0.000, 0.3354, 0.0000},
+                                           {0.000, {2.345, 7.377}, 11.128, 11.085, 0.3370, 0.3358},
+                                           {2.346, {2.346, 0.000}, 0.000, 11.095, 0.0000, 0.3354},
+                                           {2.350, {0.000, 0.000}, 11.134, 11.128, 0.3365, 0.3370}};
+  const FrameMeasures cut{1.011, {53.889, 53.890}, 62.833, 62.848, 0.9184, 0.9188};
+  const FrameMeasures hold{1.011, {1.011, 1.011}, 0, 0, 0, 0};
+  const FrameMeasures change{0.879, {1.875, 1.870}, 7.293, 7.296, 0.2377, 0.2369};
+  for (size_t length = 40; length < 45; ++length) {
+    std::vector<FrameMeasures> measures;
+    for (size_t f = 0; f < length; ++f) measures.push_back(tilt[f % tilt.size()]);
+    measures.push_back(cut);
+    for (size_t f = 1; f < 40; ++f) measures.push_back(f % 5 == 0 ? change : hold);
+    const PhaseChoice choice = ChoosePhases(measures);
+    for (size_t f = 1; f < length; ++f)
+      EXPECT_EQ(cadence::IsWoven(choice.phases[f]), f % 5 == 1 || f % 5 == 2)
+          << "length " << length << ", frame " << f;
+  }
+}
+
 // One frame whose measures say the opposite of the rest does not buy two breaks.
 TEST(PhaseSearchTest, OneNoisyFrameKeepsTheRun) {
   const Clip clip = testing::Telecine(0, 50, 0, true);
