@@ -24,7 +24,8 @@
 #     smooth slow pictures, a drifting soft pattern, a slow fade, a slow zoom (video60i-soft);
 #     30p and 60i stretches cut into film (inserts); pictures held for seconds, telecined and
 #     as 30p, between film (stills); photographs zoomed, panned, turned and faded slowly and
-#     smoothly, as film (slowfilm) and as 30p (video30-photo).
+#     smoothly, as film (slowfilm) and as 30p (video30-photo); 30p woven a field out of step
+#     (the shifted step), alone (video60i-shift) and cut into film (shift-inserts).
 #   HELD-OUT (seed 2, sources that the tuning part does not use) is run only to judge.
 #   FINAL (seed 4, footage of python3-imageio, sources that neither part above uses: geq
 #     patterns, colorspectrum, colorchart, yuvtestsrc, haldclutsrc, smptehdbars, animated by
@@ -527,6 +528,11 @@ clips_tuning() {
     \; film homefade "$(between 40 70)"
   clip video30-photo video babzoom "$(between 40 70)" \; video fruitpan "$(between 40 70)" \; video buildturn "$(between 40 70)" \
     \; video homefade "$(between 40 70)"
+  # 30p woven a field out of step, alone and cut into film.
+  clip video60i-shift shifted fruitpan "$(between 40 70)" \; shifted object "$(between 40 70)" \; shifted bars "$(between 40 70)" \
+    \; shifted homefade "$(between 40 70)"
+  clip shift-inserts film "footage Megamind.avi" "$(between 50 90)" \; shifted babzoom "$(between 40 70)" \; film life "$(between 40 80)" \
+    \; shifted crawl "$(between 30 60)" \; film zoom "$(between 40 80)" \; edits 1
 }
 clips_held_out() {
   clip bugy film "footage Megamind_bugy.avi" "$(between 150 240)"
