@@ -245,8 +245,7 @@ bool ChangesSteadily(std::span<const FrameMeasures> measures, size_t f, const Se
   return *std::min_element(alike->begin(), alike->end()) >= s.alikeFields;
 }
 
-double LumaChange(const FrameMeasures& m, int32_t parity) { return FieldChange(m, parity); }
-double ColourChange(const FrameMeasures& m, int32_t parity) { return m.colourChange[parity]; }
+double FieldColourChange(const FrameMeasures& m, int32_t parity) { return m.colourChange[parity]; }
 
 // Around frame `f` the luma stands still to the level in the middle of every place of the
 // cycle (a step of brightness now and then moves no middle), while the colours change steadily
@@ -259,7 +258,7 @@ bool ColoursShiftSteadily(std::span<const FrameMeasures> measures, size_t f,
   const std::optional<PlaceMiddles> luma = MiddlesByPlace(
       measures, f, [](const FrameMeasures& m) { return std::max(m.evenChange, m.oddChange); });
   return luma && *std::max_element(luma->begin(), luma->end()) == 0 &&
-         ChangesSteadily(measures, f, s, ColourChange);
+         ChangesSteadily(measures, f, s, FieldColourChange);
 }
 
 // Luma exactly as it was and the colours of both fields changed, as only a clip that kept every
@@ -307,7 +306,7 @@ FrameKind KindOf(std::span<const FrameMeasures> measures, const std::vector<bool
   if (end - first < 5) return otherwise;
   // Steady change beyond noise is video; below noise, where weaves comb plainly more than
   // the frames as they stand, too.
-  const bool steadily = ChangesSteadily(measures, f, s, LumaChange);
+  const bool steadily = ChangesSteadily(measures, f, s, FieldChange);
   const bool coloursShift = ColoursShiftSteadily(measures, f, s);
   const bool beyondNoise = std::all_of(
       measures.begin() + static_cast<std::ptrdiff_t>(first),
@@ -412,11 +411,10 @@ std::vector<bool> CombingMisleads(std::span<const FrameMeasures> measures, bool 
     while (first > 0 && f - first < reach && !cut(first)) --first;
     size_t end = f + 1;
     while (end < n && end - f <= reach && !cut(end)) ++end;
-    const bool cutBefore = first > 0 && f - first < reach;
     const bool cutAfter = end < n && end - f <= reach;
-    if ((f - first < reach && !cutBefore) || (end - f <= reach && !cutAfter) ||
-        end - first < reach + 1)
-      continue;
+    const bool clipStart = first == 0 && f < reach;
+    const bool clipEnd = end == n && end - f <= reach;
+    if (clipStart || clipEnd || end - first < reach + 1) continue;
     int32_t align = -1;
     for (size_t i = first; i < end && align < 0; ++i) align = alignment[i];
     if (align < 0) continue;

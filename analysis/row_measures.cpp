@@ -73,47 +73,32 @@ VELBRIN_SSE2 sse2::Vec AddBytes(sse2::Vec sums, sse2::Vec bytes) {
   return _mm_add_epi64(sums, _mm_sad_epu8(bytes, _mm_setzero_si128()));
 }
 
-}  // namespace
-
-VELBRIN_SSE2_ENTRY uint64_t CombSse2(const uint8_t* up, const uint8_t* mid, const uint8_t* down,
-                                     size_t n) {
-  const sse2::Vec zero = _mm_setzero_si128();
-  uint64_t sum = 0;
-  size_t x = 0;
-  while (x + 16 <= n) {
-    // The 64-bit lanes of a sum of absolute differences hold at most 255 x 8 per step; a
-    // 32-bit lane is read out well before it could carry.
-    sse2::Vec sums = zero;
-    const size_t stop = std::min(n & ~size_t{15}, x + 16 * 4096);
-    for (; x < stop; x += 16) {
-      sums =
-          AddBytes(sums, StandsOut(sse2::Load(up + x), sse2::Load(mid + x), sse2::Load(down + x)));
-    }
-    sum += Total(sums);
-  }
-  return sum + CombPlain(up + x, mid + x, down + x, n - x);
+VELBRIN_SSE2 sse2::Vec MovedLevel(uint32_t movedLevel) {
+  return _mm_set1_epi8(static_cast<char>(std::min<uint32_t>(movedLevel, 255)));
 }
 
-// A sample moved where its difference, less the level, leaves something: each such lane
-// adds a one to a second sum.
+// A sample moved where its difference, less the level, leaves something: each such lane adds a
+// one to the count.
+VELBRIN_SSE2 sse2::Vec AddMoved(sse2::Vec moved, sse2::Vec difference, sse2::Vec level) {
+  const sse2::Vec still = _mm_cmpeq_epi8(_mm_subs_epu8(difference, level), _mm_setzero_si128());
+  return AddBytes(moved, _mm_andnot_si128(still, _mm_set1_epi8(1)));
+}
+
+}  // namespace
+
 VELBRIN_SSE2_ENTRY RowChange ChangeSse2(const uint8_t* a, const uint8_t* b, size_t n,
                                         uint32_t movedLevel) {
-  const sse2::Vec zero = _mm_setzero_si128();
-  const sse2::Vec one = _mm_set1_epi8(1);
-  const sse2::Vec level = _mm_set1_epi8(static_cast<char>(std::min<uint32_t>(movedLevel, 255)));
+  const sse2::Vec level = MovedLevel(movedLevel);
   RowChange c;
   size_t x = 0;
   while (x + 16 <= n) {
-    sse2::Vec sums = zero;
-    sse2::Vec moved = zero;
+    sse2::Vec sums = _mm_setzero_si128();
+    sse2::Vec moved = _mm_setzero_si128();
     const size_t stop = std::min(n & ~size_t{15}, x + 16 * 4096);
     for (; x < stop; x += 16) {
-      const sse2::Vec va = sse2::Load(a + x);
-      const sse2::Vec vb = sse2::Load(b + x);
-      const sse2::Vec d = AbsoluteDifference(va, vb);
+      const sse2::Vec d = AbsoluteDifference(sse2::Load(a + x), sse2::Load(b + x));
       sums = AddBytes(sums, d);
-      const sse2::Vec still = _mm_cmpeq_epi8(_mm_subs_epu8(d, level), zero);
-      moved = AddBytes(moved, _mm_andnot_si128(still, one));
+      moved = AddMoved(moved, d, level);
     }
     c.sum += Total(sums);
     c.moved += Total(moved);
@@ -125,8 +110,7 @@ VELBRIN_SSE2_ENTRY RowChange ChangeSse2(const uint8_t* a, const uint8_t* b, size
 VELBRIN_SSE2_ENTRY RowSums SumsSse2(RowTrio<uint8_t> current, RowTrio<uint8_t> previous, size_t n,
                                     uint32_t movedLevel) {
   const sse2::Vec zero = _mm_setzero_si128();
-  const sse2::Vec one = _mm_set1_epi8(1);
-  const sse2::Vec level = _mm_set1_epi8(static_cast<char>(std::min<uint32_t>(movedLevel, 255)));
+  const sse2::Vec level = MovedLevel(movedLevel);
   RowSums s;
   size_t x = 0;
   while (x + 16 <= n) {
@@ -148,8 +132,7 @@ VELBRIN_SSE2_ENTRY RowSums SumsSse2(RowTrio<uint8_t> current, RowTrio<uint8_t> p
       currentMid = AddBytes(currentMid, StandsOut(pu, cm, pd));
       const sse2::Vec d = AbsoluteDifference(pm, cm);
       change = AddBytes(change, d);
-      const sse2::Vec still = _mm_cmpeq_epi8(_mm_subs_epu8(d, level), zero);
-      moved = AddBytes(moved, _mm_andnot_si128(still, one));
+      moved = AddMoved(moved, d, level);
     }
     s.asIs += Total(asIs);
     s.previousMid += Total(previousMid);
@@ -245,16 +228,8 @@ RowSums SumsSse2(RowTrio<uint16_t> current, RowTrio<uint16_t> previous, size_t n
           ChangeSse2(previous.mid, current.mid, n, movedLevel)};
 }
 
-uint64_t Comb(const uint8_t* up, const uint8_t* mid, const uint8_t* down, size_t n) {
-  return HaveSse2() ? CombSse2(up, mid, down, n) : CombPlain(up, mid, down, n);
-}
-
 RowChange Change(const uint8_t* a, const uint8_t* b, size_t n, uint32_t movedLevel) {
   return HaveSse2() ? ChangeSse2(a, b, n, movedLevel) : ChangePlain(a, b, n, movedLevel);
-}
-
-uint64_t Comb(const uint16_t* up, const uint16_t* mid, const uint16_t* down, size_t n) {
-  return HaveSse2() ? CombSse2(up, mid, down, n) : CombPlain(up, mid, down, n);
 }
 
 RowChange Change(const uint16_t* a, const uint16_t* b, size_t n, uint32_t movedLevel) {
@@ -277,9 +252,6 @@ RowSums Sums(RowTrio<uint16_t> current, RowTrio<uint16_t> previous, size_t n, ui
 #else
 
 bool HaveSse2() { return false; }
-uint64_t CombSse2(const uint8_t* up, const uint8_t* mid, const uint8_t* down, size_t n) {
-  return CombPlain(up, mid, down, n);
-}
 RowChange ChangeSse2(const uint8_t* a, const uint8_t* b, size_t n, uint32_t movedLevel) {
   return ChangePlain(a, b, n, movedLevel);
 }
@@ -289,14 +261,8 @@ uint64_t CombSse2(const uint16_t* up, const uint16_t* mid, const uint16_t* down,
 RowChange ChangeSse2(const uint16_t* a, const uint16_t* b, size_t n, uint32_t movedLevel) {
   return ChangePlain(a, b, n, movedLevel);
 }
-uint64_t Comb(const uint8_t* up, const uint8_t* mid, const uint8_t* down, size_t n) {
-  return CombPlain(up, mid, down, n);
-}
 RowChange Change(const uint8_t* a, const uint8_t* b, size_t n, uint32_t movedLevel) {
   return ChangePlain(a, b, n, movedLevel);
-}
-uint64_t Comb(const uint16_t* up, const uint16_t* mid, const uint16_t* down, size_t n) {
-  return CombPlain(up, mid, down, n);
 }
 RowChange Change(const uint16_t* a, const uint16_t* b, size_t n, uint32_t movedLevel) {
   return ChangePlain(a, b, n, movedLevel);

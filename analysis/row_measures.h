@@ -56,7 +56,6 @@ template <typename Sample>
 RowSums SumsPlain(RowTrio<Sample> current, RowTrio<Sample> previous, size_t n, uint32_t movedLevel);
 
 bool HaveSse2();
-uint64_t CombSse2(const uint8_t* up, const uint8_t* mid, const uint8_t* down, size_t n);
 RowChange ChangeSse2(const uint8_t* a, const uint8_t* b, size_t n, uint32_t movedLevel);
 uint64_t CombSse2(const uint16_t* up, const uint16_t* mid, const uint16_t* down, size_t n);
 RowChange ChangeSse2(const uint16_t* a, const uint16_t* b, size_t n, uint32_t movedLevel);
@@ -71,9 +70,7 @@ RowSums SumsAvx2(RowTrio<uint8_t> current, RowTrio<uint8_t> previous, size_t n,
 #endif
 
 // The fastest of the above that this machine runs.
-uint64_t Comb(const uint8_t* up, const uint8_t* mid, const uint8_t* down, size_t n);
 RowChange Change(const uint8_t* a, const uint8_t* b, size_t n, uint32_t movedLevel);
-uint64_t Comb(const uint16_t* up, const uint16_t* mid, const uint16_t* down, size_t n);
 RowChange Change(const uint16_t* a, const uint16_t* b, size_t n, uint32_t movedLevel);
 RowSums Sums(RowTrio<uint8_t> current, RowTrio<uint8_t> previous, size_t n, uint32_t movedLevel);
 RowSums Sums(RowTrio<uint16_t> current, RowTrio<uint16_t> previous, size_t n, uint32_t movedLevel);

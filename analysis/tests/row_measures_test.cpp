@@ -25,7 +25,9 @@ void ExpectVectorAndPlainAgree() {
       const Sample* up = rows.data() + shift;
       const Sample* mid = up + n + shift;
       const Sample* down = mid + n + shift;
-      EXPECT_EQ(rows::CombSse2(up, mid, down, n), rows::CombPlain(up, mid, down, n)) << n;
+      if constexpr (sizeof(Sample) == 2) {
+        EXPECT_EQ(rows::CombSse2(up, mid, down, n), rows::CombPlain(up, mid, down, n)) << n;
+      }
       const rows::RowTrio<Sample> current{up, mid, down};
       const rows::RowTrio<Sample> previous{down + n + shift, down + 2 * (n + shift),
                                            down + 3 * (n + shift)};
@@ -58,7 +60,6 @@ TEST(RowMeasuresTest, CombCountsOnlyRowsOutsideBothNeighbours) {
   const uint8_t down[] = {20, 30, 45, 90, 255};
   // 10 above both, between, 5 below both, between, level with one neighbour.
   EXPECT_EQ(rows::CombPlain(up, mid, down, 5), 15u);
-  EXPECT_EQ(rows::Comb(up, mid, down, 5), 15u);
   EXPECT_EQ(rows::ChangePlain(up, down, 5, 8), (rows::RowChange{10u + 20u + 5u + 110u + 255u, 4u}));
   // Each frame's middle row between the other's neighbours, and the move of the middle rows.
   const rows::RowSums s = rows::Sums({up, mid, down}, {down, up, mid}, 5, 8);
@@ -82,7 +83,7 @@ TEST(RowMeasuresTest, WordsSumInFull) {
   const uint16_t up[] = {0, 65535, 1000};
   const uint16_t mid[] = {65535, 0, 1020};
   const uint16_t down[] = {0, 65535, 1010};
-  EXPECT_EQ(rows::Comb(up, mid, down, 3), 65535u + 65535u + 10u);
+  EXPECT_EQ(rows::Sums({up, mid, down}, {up, mid, down}, 3, 0).asIs, 65535u + 65535u + 10u);
   EXPECT_EQ(rows::Change(up, mid, 3, 0).sum, 65535u + 65535u + 20u);
   const std::vector<uint16_t> high(70000, 65535), low(70000, 0);
   EXPECT_EQ(rows::Change(high.data(), low.data(), high.size(), 0),
