@@ -26,7 +26,11 @@ class Pictures {
  public:
   Pictures(std::span<const FrameMeasures> measures, const PhaseChoice& choice,
            const SearchSettings& settings)
-      : measures_(measures), choice_(choice), settings_(settings) {}
+      : measures_(measures), choice_(choice), settings_(settings), outOfStep_(measures.size()) {
+    for (const FrameRun& run : choice.runsWithoutCadence)
+      for (int32_t f = run.first; run.outOfStep && f < run.first + run.count; ++f)
+        if (static_cast<size_t>(f) < outOfStep_.size()) outOfStep_[static_cast<size_t>(f)] = true;
+  }
 
   // Whether the frame shows the same picture as the frame before it, judged field by field:
   // the same field, or fields that did not change from one frame to the next.
@@ -75,8 +79,13 @@ class Pictures {
   bool Unchanged(int32_t frame, int32_t parity, bool byPulldownOnly) const {
     const bool repeats = CadenceRepeats(frame, parity);
     if (byPulldownOnly && !repeats && RunsOn(frame)) return false;
-    const FieldMotion motion =
-        MotionOf(measures_[static_cast<size_t>(frame)], settings_.stillChange);
+    const FrameMeasures& m = measures_[static_cast<size_t>(frame)];
+    // Out of step, the fields of a frame belong to two pictures, which move by different
+    // amounts: only a field that did not change at all is the same.
+    if (outOfStep_[static_cast<size_t>(frame)])
+      return (parity == 0 ? m.evenChange : m.oddChange) <= settings_.stillChange &&
+             (parity == 0 ? m.evenMoved : m.oddMoved) <= kChangedFloor;
+    const FieldMotion motion = MotionOf(m, settings_.stillChange);
     const double ratio = repeats ? settings_.cadenceRepeatRatio : settings_.repeatRatio;
     return !motion.moving || motion.Of(parity) < ratio * motion.Most();
   }
@@ -99,6 +108,7 @@ class Pictures {
   std::span<const FrameMeasures> measures_;
   const PhaseChoice& choice_;
   const SearchSettings& settings_;
+  std::vector<bool> outOfStep_;  // per frame: in a stretch of video out of step
 };
 
 // The facts the drop plan goes by: which frames comb, which repeat the picture before, and
@@ -144,6 +154,13 @@ FrameFacts FactsOf(const Pictures& pictures, const PhaseChoice& choice,
 bool MixedBeforeRepeat(std::span<const FrameMeasures> measures, const PhaseChoice& choice,
                        const SearchSettings& settings, size_t f) {
   if (f + 1 >= measures.size() || choice.phases[f + 1] != 2) return false;
+  // Out of step, the phases follow no cycle.
+  const auto next = static_cast<int32_t>(f + 1);
+  if (std::any_of(choice.runsWithoutCadence.begin(), choice.runsWithoutCadence.end(),
+                  [&](const FrameRun& run) {
+                    return run.outOfStep && next >= run.first && next < run.first + run.count;
+                  }))
+    return false;
   const FieldMotion motion = MotionOf(measures[f + 1], settings.stillChange);
   const int32_t repeatedParity = cadence::PreviousFieldParity(choice.fieldOrderSwapped);
   const double fresh = motion.Of(1 - repeatedParity);
@@ -193,10 +210,19 @@ std::vector<int32_t> BreakNeighbours(const PhaseChoice& choice, int32_t frameCou
   if (!choice.phases.empty() && cadence::IsWoven(choice.phases[0])) frames.push_back(0);
   for (int32_t b : choice.breaks)
     if (!insideVideo(b)) frames.insert(frames.end(), {b - 1, b});
+  // Video out of step is woven by its own combing, frame by frame.
+  const auto outOfStep = [&](int32_t f) {
+    return std::any_of(choice.runsWithoutCadence.begin(), choice.runsWithoutCadence.end(),
+                       [&](const FrameRun& run) {
+                         return run.outOfStep && f >= run.first && f < run.first + run.count;
+                       });
+  };
   for (const FrameRun& run : choice.runsWithoutCadence)
     if (run.kind == FrameKind::kVideo)
       for (int32_t f = run.first + run.count;
-           f < frameCount && cadence::IsWoven(choice.phases[static_cast<size_t>(f)]); ++f)
+           f < frameCount && cadence::IsWoven(choice.phases[static_cast<size_t>(f)]) &&
+           !outOfStep(f);
+           ++f)
         frames.push_back(f);
   return frames;
 }
@@ -397,7 +423,8 @@ std::vector<FrameRun> InterlacedRuns(std::span<const FrameMeasures> measures,
   const auto n = static_cast<int32_t>(measures.size());
   std::vector<FrameRun> interlaced;
   for (const FrameRun& run : choice.runsWithoutCadence) {
-    if (run.kind != FrameKind::kVideo) continue;
+    // Out of step, a frame's weave with the field before is whole, and it is woven.
+    if (run.kind != FrameKind::kVideo || run.outOfStep) continue;
     int32_t twoMoments = 0;
     for (int32_t f = run.first; f < std::min(run.first + run.count, n); ++f)
       twoMoments += TwoMoments(measures[static_cast<size_t>(f)], settings) ? 1 : 0;

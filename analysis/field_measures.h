@@ -58,6 +58,10 @@ struct FieldMotion {
 // fraction of a row a picture moves some 25.
 constexpr double kMovedFloor = 5e-5;
 
+// Beyond this part of a field's samples (some 35 of a 720x480 frame's), the picture changed:
+// an encoding that starts a new group of pictures stirs a held one's samples less far.
+constexpr double kChangedFloor = 2e-4;
+
 // `stillChange`: the mean change (luma levels) below which a field did not move.
 inline FieldMotion MotionOf(const FrameMeasures& m, double stillChange) {
   FieldMotion motion;

@@ -25,7 +25,13 @@ struct Paths {
   std::vector<Costs> forward;
   std::vector<Costs> backward;
   std::vector<bool> combingMisleads;  // per frame: its combing was not counted (CombingMisleads)
+  std::vector<bool> outOfStep;        // per frame: video a field out of step (OutOfStep)
   double total = 0;
+
+  // What a break that lands on frame `f` costs: nothing where every frame is woven on its own.
+  double BreakCost(size_t f, const SearchSettings& s) const {
+    return outOfStep[f] ? 0.0 : s.breakCost;
+  }
 };
 
 bool Moving(const FrameMeasures& m, const SearchSettings& s) {
@@ -130,10 +136,6 @@ std::vector<bool> PulldownRepeats(std::span<const FrameMeasures> measures,
   }
   return pulldown;
 }
-
-// Beyond this part of a field's samples (some 35 of a 720x480 frame's), the picture changed:
-// an encoding that starts a new group of pictures stirs a held one's samples less far.
-constexpr double kChangedFloor = 2e-4;
 
 // A frame that follows a change and changes less than this part of it, both fields alike, is
 // the encoding catching up with the change.
@@ -456,6 +458,79 @@ std::vector<bool> CombingMisleads(std::span<const FrameMeasures> measures, bool 
 
 namespace {
 
+// A weave with the field before that is plainly whole where the frame combs as it stands:
+// below this part of the frame's combing, and below it by more than kWeaveTells.
+constexpr double kWholeWeave = 0.5;
+constexpr double kWeaveTells = 0.02;
+
+// Of 30p woven a field out of step, frames this many or more within kSteadyReach either side
+// weave whole with the field before: 30p moving every picture does in every frame, footage
+// held at 10 pictures a second in every third. Film does in two frames of five, but then the
+// weave also combs plainly where the frame is whole in two; animation that changes its
+// picture only inside frames (on fours, a film frame out of step) does in one frame of five.
+constexpr int32_t kOutOfStepWholes = 4;
+
+bool WeavesWhole(const FrameMeasures& m, int32_t parity) {
+  const double woven = m.combWoven[parity];
+  return woven < kWholeWeave * m.combAsIs && m.combAsIs - woven > kWeaveTells;
+}
+
+// The other way about: the frame is whole and its weave combs.
+bool WeaveCombs(const FrameMeasures& m, int32_t parity) {
+  const double woven = m.combWoven[parity];
+  return m.combAsIs < kWholeWeave * woven && woven - m.combAsIs > kWeaveTells;
+}
+
+// Video a field out of step: every frame holds the second field of one picture and the first of
+// the next (30p carried on the wrong field, or cut at a field), so that it combs as it stands
+// wherever the pictures move, while its weave with the frame before's last field is whole. The
+// shot around each such frame weaves whole in the order given often, and never combs where the
+// frame is whole; its other weave, which spans three pictures, is never whole. A fine pattern
+// scrolled a row a picture weaves whole with either field (a line-doubled picture), and where
+// pulldown's repeats say the cycle (CombingMisleads) the frames are film. Stretches shorter
+// than videoRun frames are left to the cycle.
+std::vector<bool> OutOfStep(std::span<const FrameMeasures> measures, bool fieldOrderSwapped,
+                            const std::vector<bool>& misleads, const SearchSettings& s) {
+  const size_t n = measures.size();
+  const int32_t parity = cadence::PreviousFieldParity(fieldOrderSwapped);
+  const auto cut = [&](size_t i) { return i > 1 && CutAt(measures, i); };
+  std::vector<bool> outOfStep(n);
+  for (size_t f = 1; f < n; ++f) {
+    size_t first = f;
+    while (first > 1 && f - first < kSteadyReach && !cut(first)) --first;
+    size_t end = f + 1;
+    while (end < n && end - f <= kSteadyReach && !cut(end)) ++end;
+    int32_t wholes = 0;
+    bool fits = true;
+    for (size_t i = first; i < end && fits; ++i) {
+      const FrameMeasures& m = measures[i];
+      // A shot's first frame weaves with the shot before.
+      const bool combs = !(i == first && cut(i)) && WeaveCombs(m, parity);
+      fits = !misleads[i] && !combs && !WeavesWhole(m, 1 - parity);
+      wholes += WeavesWhole(m, parity) ? 1 : 0;
+    }
+    outOfStep[f] = fits && wholes >= kOutOfStepWholes;
+  }
+  // The shot's window reaches past a stretch that ends in no cut (a change of pictures that
+  // looks like motion): frames beside the stretch that comb and weave whole belong to it.
+  const auto joins = [&](size_t i) {
+    return !misleads[i] && WeavesWhole(measures[i], parity) &&
+           !WeavesWhole(measures[i], 1 - parity);
+  };
+  for (size_t f = 1; f + 1 < n; ++f)
+    if (outOfStep[f] && !outOfStep[f + 1] && joins(f + 1)) outOfStep[f + 1] = true;
+  for (size_t f = n - 1; f > 1; --f)
+    if (outOfStep[f] && !outOfStep[f - 1] && joins(f - 1)) outOfStep[f - 1] = true;
+  for (size_t f = 0; f < n;) {
+    size_t end = f;
+    while (end < n && outOfStep[end]) ++end;
+    if (end - f < static_cast<size_t>(s.videoRun))
+      for (size_t i = f; i < end; ++i) outOfStep[i] = false;
+    f = std::max(end, f + 1);
+  }
+  return outOfStep;
+}
+
 Paths FindPaths(std::span<const FrameMeasures> measures, const std::vector<FrameKind>& kinds,
                 bool swapped, const SearchSettings& settings) {
   const size_t n = measures.size();
@@ -465,10 +540,17 @@ Paths FindPaths(std::span<const FrameMeasures> measures, const std::vector<Frame
   paths.backward.resize(n);
   paths.combingMisleads = CombingMisleads(measures, swapped, settings);
   const std::vector<bool>& misleads = paths.combingMisleads;
+  paths.outOfStep = OutOfStep(measures, swapped, misleads, settings);
   for (size_t f = 0; f < n; ++f) {
     // Video has a new picture in every frame, so a weave always mixes two, however little the
     // combing shows on busy pictures, and a field that stayed as it was is no pulldown's
-    // repeat: such frames are passed through.
+    // repeat: such frames are passed through. Out of step, each frame is woven or passed
+    // through by its combing alone, repeats or none.
+    if (paths.outOfStep[f]) {
+      for (int32_t p = 0; p < cadence::kCadenceLength; ++p)
+        paths.frame[f][static_cast<size_t>(p)] = CombCost(measures[f], swapped, p, settings);
+      continue;
+    }
     const bool video = kinds[f] == FrameKind::kVideo;
     for (int32_t p = 0; p < cadence::kCadenceLength; ++p)
       paths.frame[f][static_cast<size_t>(p)] =
@@ -484,7 +566,8 @@ Paths FindPaths(std::span<const FrameMeasures> measures, const std::vector<Frame
     for (int32_t p = 0; p < cadence::kCadenceLength; ++p) {
       const double follow = before[static_cast<size_t>(cadence::PreviousPhase(p))];
       paths.forward[f][static_cast<size_t>(p)] =
-          std::min(follow, cheapest + settings.breakCost) + paths.frame[f][static_cast<size_t>(p)];
+          std::min(follow, cheapest + paths.BreakCost(f, settings)) +
+          paths.frame[f][static_cast<size_t>(p)];
     }
   }
   paths.backward[n - 1].fill(0);
@@ -498,8 +581,9 @@ Paths FindPaths(std::span<const FrameMeasures> measures, const std::vector<Frame
     // bit, once what lies beyond has stopped mattering.
     const double cheapest = *std::min_element(after.begin(), after.end());
     for (int32_t p = 0; p < cadence::kCadenceLength; ++p)
-      paths.backward[f][static_cast<size_t>(p)] = std::min(
-          after[static_cast<size_t>(cadence::NextPhase(p))] - cheapest, settings.breakCost);
+      paths.backward[f][static_cast<size_t>(p)] =
+          std::min(after[static_cast<size_t>(cadence::NextPhase(p))] - cheapest,
+                   paths.BreakCost(f + 1, settings));
   }
   paths.total = *std::min_element(paths.forward[n - 1].begin(), paths.forward[n - 1].end());
   return paths;
@@ -517,9 +601,15 @@ std::vector<uint8_t> TracePhases(const Paths& paths, const SearchSettings& setti
   auto through = [&](size_t f, int32_t p) {
     return paths.frame[f][static_cast<size_t>(p)] + paths.backward[f][static_cast<size_t>(p)];
   };
+  // Out of step, a frame passed through takes the last phase of the cycle where it can: the
+  // frame after it, woven, runs on with no break, and a save at 24 fps leaves out a frame that
+  // combs before one that is whole.
+  static constexpr std::array<int32_t, cadence::kCadenceLength> kInStep{0, 1, 2, 3, 4};
+  static constexpr std::array<int32_t, cadence::kCadenceLength> kOutOfStep{0, 1, 4, 3, 2};
   auto cheapestAt = [&](size_t f) {
-    int32_t best = 0;
-    for (int32_t p = 1; p < cadence::kCadenceLength; ++p)
+    const auto& order = paths.outOfStep[f] ? kOutOfStep : kInStep;
+    int32_t best = order[0];
+    for (int32_t p : order)
       if (through(f, p) < through(f, best) - kTie) best = p;
     return best;
   };
@@ -531,7 +621,8 @@ std::vector<uint8_t> TracePhases(const Paths& paths, const SearchSettings& setti
       p = cheapestAt(0);
     } else {
       const int32_t cheapest = cheapestAt(f);
-      p = through(f, cadence::NextPhase(p)) <= through(f, cheapest) + settings.breakCost + kTie
+      p = through(f, cadence::NextPhase(p)) <=
+                  through(f, cheapest) + paths.BreakCost(f, settings) + kTie
               ? cadence::NextPhase(p)
               : cheapest;
     }
@@ -559,6 +650,8 @@ void SettleBreaks(std::span<const FrameMeasures> measures, const Paths& paths, b
   };
   for (size_t b = std::max<size_t>(from, 1); b < n; ++b) {
     if (phases[b] == cadence::NextPhase(phases[b - 1])) continue;
+    // Out of step, every frame is woven or not on its own.
+    if (paths.outOfStep[b] || paths.outOfStep[b - 1]) continue;
     // Later: frame b runs on with the cycle before it, the break moves to b + 1. Earlier:
     // frame b - 1 takes the phase before b's, the break moves to b - 1. Either may meet a
     // break there and leave one break fewer.
@@ -664,6 +757,10 @@ PhaseChoice Choose(std::span<const FrameMeasures> measures, const SearchSettings
         worse > 0 ? std::clamp((worse - best.total) / worse, 0.0, 1.0) : 0.0;
   }
 
+  // Video out of step in the order chosen is video, each frame woven or not on its own.
+  for (size_t f = 0; f < n; ++f)
+    if (best.outOfStep[f]) kinds[f] = FrameKind::kVideo;
+
   const SearchStart fromFirst;
   choice.pathPhases = TracePhases(best, settings, start != nullptr ? *start : fromFirst);
   choice.phases = choice.pathPhases;
@@ -683,7 +780,8 @@ PhaseChoice Choose(std::span<const FrameMeasures> measures, const SearchSettings
       if (p != chosen) runnerUp = std::min(runnerUp, best.forward[f][p] + best.backward[f][p]);
     choice.margins[f] = runnerUp - through;
     if (f < decided) continue;
-    if (choice.margins[f] < settings.closeMargin)
+    // Out of step, the two woven phases give the same picture.
+    if (choice.margins[f] < settings.closeMargin && !best.outOfStep[f])
       choice.closeCalls.push_back(static_cast<int32_t>(f));
     if (f > 0 && choice.phases[f] != cadence::NextPhase(choice.phases[f - 1]))
       choice.breaks.push_back(static_cast<int32_t>(f));
@@ -692,13 +790,14 @@ PhaseChoice Choose(std::span<const FrameMeasures> measures, const SearchSettings
   FrameRun run;
   for (size_t f = 0; f <= n; ++f) {
     const FrameKind kind = f < n ? kinds[f] : FrameKind::kFilm;
-    if (f < n && kind == run.kind && run.count > 0) {
+    const bool outOfStep = f < n && best.outOfStep[f];
+    if (f < n && kind == run.kind && outOfStep == run.outOfStep && run.count > 0) {
       ++run.count;
       continue;
     }
     if (run.kind != FrameKind::kFilm && run.count >= settings.namedRun)
       choice.runsWithoutCadence.push_back(run);
-    run = FrameRun{static_cast<int32_t>(f), 1, kind};
+    run = FrameRun{static_cast<int32_t>(f), 1, kind, outOfStep};
   }
   return choice;
 }

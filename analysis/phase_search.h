@@ -91,6 +91,9 @@ struct FrameRun {
   int32_t first = 0;
   int32_t count = 0;
   FrameKind kind = FrameKind::kFilm;
+  // Video a field out of step (each frame the second field of one picture and the first of the
+  // next): each frame is woven with the field before where that makes it whole.
+  bool outOfStep = false;
 };
 
 struct PhaseChoice {

@@ -60,7 +60,8 @@ std::string ReportJson(const ClipReport& r) {
     const FrameRun& run = r.choice.runsWithoutCadence[i];
     j << (i ? ", " : "") << "{\"first\": " << run.first << ", \"count\": " << run.count
       << ", \"kind\": \"" << KindName(run.kind)
-      << "\", \"interlaced\": " << Bool(Interlaced(r, run)) << "}";
+      << "\", \"interlaced\": " << Bool(Interlaced(r, run))
+      << ", \"outOfStep\": " << Bool(run.outOfStep) << "}";
   }
   j << "],\n  \"closeCalls\": [";
   for (size_t i = 0; i < r.choice.closeCalls.size(); ++i)

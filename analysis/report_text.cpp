@@ -114,11 +114,14 @@ std::string ReportText(const ClipReport& r) {
         run.first,
         Frames(run.first, run.first + run.count - 1, r.frames) + ": no cadence (" +
             KindName(run.kind) + "), " +
-            (run.kind == FrameKind::kVideo
-                 ? std::string("passed through as it stands") +
-                       (Interlaced(r, run) ? ", interlaced: every frame combs as it stands" : "") +
+            (run.kind != FrameKind::kVideo ? std::string("every phase shows the same picture")
+             : run.outOfStep
+                 ? std::string("a field out of step: each frame woven with the field before "
+                               "where that makes it whole") +
                        "; a 24 fps save leaves one frame of every five out"
-                 : "every phase shows the same picture"));
+                 : std::string("passed through as it stands") +
+                       (Interlaced(r, run) ? ", interlaced: every frame combs as it stands" : "") +
+                       "; a 24 fps save leaves one frame of every five out"));
   std::stable_sort(notes.begin(), notes.end(),
                    [](const auto& a, const auto& b) { return a.first < b.first; });
   for (const auto& [frame, line] : notes) t << line << "\n";

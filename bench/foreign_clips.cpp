@@ -10,6 +10,8 @@
 //   film   pictures at 24 a second, each meant to come out whole once (twice if it was held)
 //   video  pictures at 30 a second, frames of their own (progressive video)
 //   field  pictures at 60 a second of which the clip holds one field each (interlaced video)
+//   shifted  pictures at 30 a second woven a field out of step: each frame holds the last field
+//          of one and the first of the next, so that no frame of the clip is one whole
 // CLIP is the clip as made (YUV4MPEG2, 4:2:0). OUT is what the remover made of it, or of
 // LOSSY, the same clip after a lossy round trip: then OUT's fields are found among LOSSY's
 // (a remover that moves fields about copies them unchanged), and their pictures from CLIP's
@@ -41,7 +43,7 @@ namespace {
 
 using namespace clipset;
 
-enum class Kind { kFilm, kVideo, kField };
+enum class Kind { kFilm, kVideo, kField, kShifted };
 
 struct Picture {
   Kind kind = Kind::kFilm;
@@ -272,10 +274,11 @@ int Score(const std::string& sourcesPath, const std::string& clipPath, const std
     if (!list) Fail("cannot open " + sourcesPath);
     std::string kindName, file;
     while (list >> kindName >> file) {
-      const Kind kind = kindName == "film"    ? Kind::kFilm
-                        : kindName == "video" ? Kind::kVideo
-                        : kindName == "field" ? Kind::kField
-                                              : (Fail("unknown kind " + kindName), Kind::kFilm);
+      const Kind kind = kindName == "film"      ? Kind::kFilm
+                        : kindName == "video"   ? Kind::kVideo
+                        : kindName == "field"   ? Kind::kField
+                        : kindName == "shifted" ? Kind::kShifted
+                                                : (Fail("unknown kind " + kindName), Kind::kFilm);
       std::FILE* f = std::fopen(file.c_str(), "rb");
       if (!f) Fail("cannot open " + file);
       Bytes pic(s.Picture());

@@ -474,13 +474,13 @@ shifted() {  # name, frames: 30 pictures a second held two fields each, from a s
   pictures "p$seg.yuv" $(($2 + 1)) 30 "${material[$1]}"
   ffmpeg -f rawvideo -pix_fmt yuv420p -s "$S" -r 30 -i "p$seg.yuv" -vf "fps=60,trim=start_frame=1" \
     -frames:v $(($2 * 2)) -f rawvideo "s$seg.yuv"
-  weave
+  weave "shifted p$seg.yuv"
   plan+=("60i-shifted:$1:$2")
 }
-weave() {  # the segment's 60p pictures into 60i in the clip's field order
+weave() {  # the segment's 60p pictures into 60i in the clip's field order; what went in
   local mode=interleave_top
   [ "$first" = bottom ] && mode=interleave_bottom
-  echo "field s$seg.yuv" >> sources
+  echo "${1:-field s$seg.yuv}" >> sources
   ffmpeg -f rawvideo -pix_fmt yuv420p -s "$S" -r 60 -i "s$seg.yuv" -vf "tinterlace=mode=$mode" \
     -f rawvideo - >> clip.yuv
 }

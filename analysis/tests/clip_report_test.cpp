@@ -347,6 +347,33 @@ TEST(ClipReportTest, BreaksInsideVideoListNothingToLookAt) {
   ExpectSaveAsReported(clip);
 }
 
+// Video a field out of step between film, at 30 pictures a second and held for two frames:
+// its frames are woven whole, so it is not named interlaced, combing as it stands, and none
+// of its frames is to be looked at; the save loses exactly the pictures the report says.
+TEST(ClipReportTest, VideoOutOfStepIsWovenAndSavedAsReported) {
+  for (const int32_t hold : {1, 2}) {
+    SCOPED_TRACE("hold " + std::to_string(hold));
+    Clip clip = testing::Telecine(0, 30, 0, true);
+    testing::Append(clip, testing::Shifted(500, 40, true, 96, 64, testing::Scene::kPan, hold));
+    testing::Append(clip, testing::Telecine(1000, 30, 2, true));
+    const std::vector<FrameMeasures> measures = testing::Measure(clip);
+    const ClipReport report = MakeReport(measures, ChoosePhases(measures));
+    const std::string text = ReportText(report);
+    ASSERT_EQ(report.choice.runsWithoutCadence.size(), 1u) << text;
+    const FrameRun& run = report.choice.runsWithoutCadence[0];
+    EXPECT_TRUE(run.outOfStep) << text;
+    EXPECT_TRUE(report.interlaced.empty()) << text;
+    EXPECT_EQ(report.summary.combing, 0) << text;
+    for (int32_t f : report.toInspect)
+      EXPECT_FALSE(f > run.first + 1 && f + 2 < run.first + run.count) << "frame " << f << '\n'
+                                                                       << text;
+    EXPECT_NE(text.find("a field out of step: each frame woven"), std::string::npos) << text;
+    EXPECT_NE(ReportJson(report).find("\"outOfStep\": true"), std::string::npos);
+    // Footage that holds its pictures shows each in two frames, as the clip does.
+    if (hold == 1) ExpectSaveAsReported(clip);
+  }
+}
+
 // Frames to look at beside a cut are not said to comb (the contact sheet draws only those that
 // do): the JSON lists them apart from the combed, and the text among its notes in frame order.
 TEST(ClipReportTest, FramesToLookAtAreApartFromThoseThatComb) {

@@ -368,10 +368,21 @@ TEST(PhaseSearchTest, VideoThatLooksLikeFilmIsPassedThrough) {
       {"thin shape, 30p", {thinEven, thinOdd}},
       {"dot on the odd rows once, 30p", dotOddRowsOnce},
       {"smooth picture, 60i", {smooth}},
-      // Their weave with the frame before combs less than three times the frame itself, as slow
-      // film's does, but the other weave no more than the frame.
+      // A slow fade (measured as made): one weave combs less than three times the frame itself,
+      // as slow film's does, and the other now less than the frame, now plainly more.
       {"fade, 60i",
-       {{.combAsIs = 0.474, .combWoven = {0.872, 0.139}, .evenChange = 0.542, .oddChange = 0.913}}},
+       {{0.149, {0.908, 0.210}, 0.941, 0.625},
+        {0.152, {0.869, 0.457}, 0.902, 0.876},
+        {0.152, {0.887, 0.477}, 0.929, 0.913},
+        {0.163, {0.864, 0.450}, 0.898, 0.902},
+        {0.404, {0.876, 0.207}, 0.656, 0.903},
+        {0.490, {1.170, 0.165}, 0.816, 0.950},
+        {0.279, {1.088, 0.181}, 0.959, 0.749},
+        {0.176, {0.912, 0.319}, 0.878, 0.790},
+        {0.171, {0.905, 0.433}, 0.895, 0.880},
+        {0.132, {0.906, 0.490}, 0.961, 0.877},
+        {0.484, {1.218, 0.119}, 0.859, 0.901},
+        {0.432, {1.235, 0.167}, 0.952, 0.904}}},
       {"zoom, 60i through MPEG-2",
        {{.combAsIs = 0.938,
          .combWoven = {2.149, 1.073},
@@ -667,6 +678,61 @@ INSTANTIATE_TEST_SUITE_P(
                       SceneCase{"slow_turn_tff", testing::Scene::kSlowTurn, true, true},
                       SceneCase{"slow_turn_bff", testing::Scene::kSlowTurn, false, true}),
     [](const ::testing::TestParamInfo<SceneCase>& c) { return c.param.name; });
+
+struct OutOfStepCase {
+  const char* name;
+  testing::Scene scene;
+  int32_t hold;  // frames' worth of fields each picture is held: 2 is 15 pictures a second
+  bool topFirst;
+};
+
+class OutOfStepTest : public ::testing::TestWithParam<OutOfStepCase> {};
+
+// Video a field out of step, cut into film: every frame it holds mixes two pictures, yet its
+// weave with the frame before is whole, and every such frame is woven whole, as the film
+// around it is; the stretch is named video out of step.
+TEST_P(OutOfStepTest, EveryFrameWovenWhole) {
+  const auto [name, scene, hold, topFirst] = GetParam();
+  Clip clip = testing::Telecine(0, 32, 1, topFirst, 96, 64, scene);
+  testing::Append(clip, testing::Shifted(1000, 40, topFirst, 96, 64, scene, hold));
+  testing::Append(clip, testing::Telecine(2000, 33, 3, topFirst, 96, 64, scene));
+  const PhaseChoice choice = ChoosePhases(testing::Measure(clip));
+  EXPECT_EQ(choice.fieldOrderSwapped, topFirst);
+  EXPECT_EQ(Combed(clip, choice), "");
+  ASSERT_EQ(choice.runsWithoutCadence.size(), 1u);
+  const FrameRun& run = choice.runsWithoutCadence[0];
+  EXPECT_EQ(run.kind, FrameKind::kVideo);
+  EXPECT_TRUE(run.outOfStep);
+  EXPECT_GE(run.first, 32);
+  EXPECT_LE(run.first + run.count, 72);
+  // Its frames weave on their own, never a close call.
+  for (int32_t f : choice.closeCalls) EXPECT_TRUE(f < run.first || f >= run.first + run.count) << f;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, OutOfStepTest,
+    ::testing::Values(OutOfStepCase{"pan_tff", testing::Scene::kPan, 1, true},
+                      OutOfStepCase{"pan_bff", testing::Scene::kPan, 1, false},
+                      OutOfStepCase{"held_pan_tff", testing::Scene::kPan, 2, true},
+                      OutOfStepCase{"held_pan_bff", testing::Scene::kPan, 3, false},
+                      OutOfStepCase{"small_object_tff", testing::Scene::kSmallObject, 1, true}),
+    [](const ::testing::TestParamInfo<OutOfStepCase>& c) { return c.param.name; });
+
+// Video in step is passed through whatever its weaves show, and film stays film: neither is
+// taken for video out of step. A fine pattern scrolled a row a picture weaves whole with
+// either field; film on fours a film frame out of step changes its picture only between the
+// fields of a frame, once in five frames.
+TEST(PhaseSearchTest, NothingElseIsOutOfStep) {
+  const std::vector<Clip> clips = {
+      testing::Video(0, 41, 96, 64),
+      testing::Video(0, 41, 192, 128, testing::Scene::kFineScroll),
+      testing::Telecine(0, 60, 1, true, 96, 64, testing::Scene::kPan, 4),
+      testing::Telecine(0, 60, 0, false, 192, 128, testing::Scene::kFineScroll),
+  };
+  for (size_t i = 0; i < clips.size(); ++i)
+    for (const FrameRun& run : ChoosePhases(testing::Measure(clips[i])).runsWithoutCadence)
+      EXPECT_FALSE(run.outOfStep) << "clip " << i << ", frames " << run.first << "+" << run.count;
+}
 
 // Nothing moves: both field orders explain the clip equally, and nothing is a close call
 // that matters, since every phase shows the same picture.

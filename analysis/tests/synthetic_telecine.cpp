@@ -104,6 +104,20 @@ Clip Video(int32_t first, int32_t count, int32_t width, int32_t height, Scene sc
   return clip;
 }
 
+Clip Shifted(int32_t first, int32_t count, bool topFirst, int32_t width, int32_t height,
+             Scene scene, int32_t hold) {
+  Clip clip;
+  // Field t in time shows picture (t + 1) / (2 * hold): one field of the first picture, then
+  // every picture's fields.
+  const auto at = [&](int32_t t) { return first + (t + 1) / (2 * hold); };
+  for (int32_t k = 0; k < count; ++k) {
+    const int32_t earlier = at(2 * k);
+    const int32_t later = at(2 * k + 1);
+    AddFrame(clip, topFirst ? earlier : later, topFirst ? later : earlier, width, height, scene);
+  }
+  return clip;
+}
+
 Clip Still(int32_t picture, int32_t count, int32_t width, int32_t height) {
   Clip clip;
   for (int32_t k = 0; k < count; ++k) AddFrame(clip, picture, picture, width, height);

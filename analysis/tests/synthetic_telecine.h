@@ -49,6 +49,12 @@ Clip Telecine(int32_t first, int32_t frames, int32_t skipFrames, bool topFirst, 
 Clip Video(int32_t first, int32_t count, int32_t width = 96, int32_t height = 64,
            Scene scene = Scene::kPan);
 
+// `count` frames of video at 30 pictures a second a field out of step: the pictures, each held
+// for `hold` frames' worth of fields, start a field late, so that a frame holds the last field
+// of one picture and the first of the next wherever the picture changes.
+Clip Shifted(int32_t first, int32_t count, bool topFirst, int32_t width = 96, int32_t height = 64,
+             Scene scene = Scene::kPan, int32_t hold = 1);
+
 // `count` frames of one picture.
 Clip Still(int32_t picture, int32_t count, int32_t width = 96, int32_t height = 64);
 
