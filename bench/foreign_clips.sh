@@ -59,8 +59,19 @@
 #     every few frames; 30p and 60i inserts of a few seconds cut into film. Like FINAL it is
 #     run once, at the end of the session it was made for, never tuned on, and checked before
 #     that with --truth-only alone.
+#   FINAL8 (seed 8, made when FINAL7 had been run and looked at; the opening film and the
+#     engravings and map of freecol, sources that no part above uses: showspectrum scrolling
+#     sweeps, showvolume on twos, moire rings and moving tiles that geq draws, pictures graded
+#     by blend, darkened by vignette, zoomed by scale, fresh shapes and speeds) holds the kinds
+#     of all the parts, with more of the ones known to be hard: a still picture whose colour or
+#     brightness changes slowly, as 30p and as film; the shifted step of slow and of held
+#     material (a map glided half a sample a picture, footage changing every 4 frames, footage
+#     at 25 pictures a second); 25 pictures a second carried at 30p, every sixth frame repeated
+#     whole; real footage at 30p that changes only every 4 or 10 frames; 30p and 60i inserts
+#     of a few seconds cut into film. Like FINAL it is run once, at the end of the session it
+#     was made for, never tuned on, and checked before that with --truth-only alone.
 #
-# Usage: bench/foreign_clips.sh [--set tuning|held-out|final|final5|final6|final7|smoke]
+# Usage: bench/foreign_clips.sh [--set tuning|held-out|final|final5|final6|final7|final8|smoke]
 #                               [--only CLIP] [--keep DIR] [--work DIR] [--check-truth|--check]
 #                               [--truth-only] FOREIGN-CLIPS VELBRIN-CLI [RESULTS.tsv]
 #   --set          which part (tuning by default; smoke: one short clip at 320x240, seed 3)
@@ -201,6 +212,11 @@ case $set_name in
     footage=/usr/share/help/C/gnome-help/figures footage_package=gnome-user-docs
     photos=/usr/lib/python3/dist-packages/skimage/data photos_package=python3-skimage
     ;;
+  final8)
+    RANDOM=8
+    footage=/usr/share/games/freecol/default/resources/video footage_package=freecol
+    photos=/usr/share/games/freecol photos_package=freecol
+    ;;
   *) echo "no set $set_name" >&2; exit 2 ;;
 esac
 S=${W}x$H
@@ -251,8 +267,10 @@ pictures() {  # out count rate source...
 # other field of the next, shifted: no combing to see, only the repeated fields tell). Sources
 # that draw at random are given a seed, or their colours and points, so that a part makes the
 # same clips run after run.
-# A photograph held (final6, final7): its rate from fps on microsecond stamps, as final5's below.
+# A photograph held (final6 on): its rate from fps on microsecond stamps, as final5's below.
 pics6=@F/demo/pictures/images held="loop=loop=-1:size=1,settb=AVTB,setpts=N/@R/TB,fps=@R"
+# Final8's film, map and engravings.
+reel8=@F/freecol-opening.video.ogg map8=@P/base/resources/images/ui/map.jpg ui8=@P/default/resources/images/ui
 declare -A material=(
   [bars]="testsrc2=size=@S:rate=@R"
   [zoom]="mandelbrot=size=@S:rate=@R"
@@ -425,6 +443,48 @@ declare -A material=(
   [screen5]="movie=@F/display-dual-monitors.webm,trim=start_frame=250,scale=$W:$H,setsar=1,settb=AVTB,setpts=N/5/TB,fps=@R"
   [still-astro7]="movie=@P/astronaut.png,scale=$W:$W,crop=$W:$H,setsar=1,$held"
   [still-moon7]="movie=@P/moon.png,scale=$W:$W,crop=$W:$H,setsar=1,$held"
+  # Final8: material that no part above uses. The opening film of the part's package (old
+  # film at 25 pictures a second: a prairie, huts, ships at sea, a hall, a rider) as film, at 25
+  # pictures a second carried at 30p and 60i (every sixth frame at 30p the one before again),
+  # at 8 a second as film on threes and at 7.5 and 3 carried at 30p; its engravings and its
+  # photograph of an old map: the map tilted up a row a picture, glided half a sample across
+  # and a fifth down a picture, nudged every 7 pictures, cooled by geq a little a picture; an
+  # engraving graded towards cold by blend, one darkened at its edges by a widening vignette
+  # and zoomed by scale, one dimmed and drained of colour by geq, one faded in from brown and
+  # out to paper, one giving way to another from the top (xfade's smoothdown). Moire rings
+  # and moving tiles that geq draws, a soft aurora, ripples drawn at 25 a second and carried
+  # at 30p; showspectrum scrolling a sweep over noise, and another at 10 a second (held two and
+  # three pictures as film); showvolume on twos; a saltire, a half disc, a T and a colon moving
+  # three eighths, four ninths, seven quarters and five thirds of a row a picture. Slow
+  # changes go by the picture's number, the same per picture at every rate.
+  [reel25a8]="movie=$reel8,trim=start_frame=620,scale=$W:$H,setsar=1,settb=AVTB,setpts=N/25/TB,fps=@R"
+  [reel25b8]="movie=$reel8,trim=start_frame=1345,scale=$W:$H,setsar=1,settb=AVTB,setpts=N/25/TB,fps=@R"
+  [reelthrees8]="movie=$reel8,trim=start_frame=1480,scale=$W:$H,setsar=1,settb=AVTB,setpts=N/8/TB,fps=@R"
+  [reelrare8]="movie=$reel8,trim=start_frame=700,scale=$W:$H,setsar=1,settb=AVTB,setpts=N*2/15/TB,fps=@R"
+  [reel3fps8]="movie=$reel8,trim=start_frame=960,scale=$W:$H,setsar=1,settb=AVTB,setpts=N/3/TB,fps=@R"
+  [maptilt8]="movie=$map8,scale=1000:750,setsar=1,format=yuv444p,$held,crop=$W:$H:150:'260-n'"
+  [mappan8]="movie=$map8,scale=960:720,setsar=1,gblur=sigma=0.8,$held,perspective=x0='10+in/2':y0='8+in/5':x1='970+in/2':y1='8+in/5':x2='10+in/2':y2='728+in/5':x3='970+in/2':y3='728+in/5':eval=frame,crop=$W:$H:0:0"
+  [mapstep8]="movie=$map8,scale=1000:750,setsar=1,format=yuv444p,$held,crop=$W:$H:'50+4*floor(n/7)':'30+3*floor(n/7)'"
+  [maphue8]="movie=$map8,scale=$W:540,crop=$W:$H,setsar=1,format=gbrp,$held,geq=r='r(X,Y)*(1-0.0015*N)':g='g(X,Y)*(1-0.0004*N)':b='min(255,b(X,Y)*(1+0.002*N)+0.1*N)'"
+  [landingcold8]="movie=$ui8/landing.png,scale=@S,setsar=1,format=gbrp,$held,split[a][b];[b]colorbalance=rs=-0.3:bs=0.3:rm=-0.25:bm=0.3:rh=-0.1:bh=0.15[c];[a][c]blend=all_expr='A+(B-A)*min((N+6)/250,1)'[out0]"
+  [discoverydim8]="movie=$ui8/discovery.png,scale=@S,setsar=1,$held,vignette=angle='PI/7+n/300':eval=frame"
+  [discoveryzoom8]="movie=$ui8/discovery.png,scale=@S,setsar=1,format=yuv444p,$held,scale=w='$W+2*n':h='$H+4*n/3':eval=frame,crop=$W:$H"
+  [nativesdim8]="movie=$ui8/meet_natives.png,scale=@S,setsar=1,format=yuv444p,$held,geq=lum='p(X,Y)*(1-0.0015*(N+10))':cb='128+(p(X,Y)-128)*(1-0.004*(N+10))':cr='128+(p(X,Y)-128)*(1-0.004*(N+10))'"
+  [aztecfade8]="movie=$ui8/meet_aztec.png,scale=@S,setsar=1,$held,fade=in:0:45:color=0x3a1a08,fade=out:70:45:color=0xd8d0c0"
+  [smoothx8]="movie=$ui8/discovery.png,scale=@S,setsar=1,${held}[a];movie=$ui8/landing.png,scale=@S,setsar=1,${held}[b];[a][b]xfade=transition=smoothdown:duration=2:offset=1[out0]"
+  [saltire8]="color=c=0x3a4a3a:size=@S:rate=@R[g];nullsrc=size=18x18:rate=@R,format=yuva444p,geq=lum=225:cb=110:cr=150:a='if(lt(abs(X-Y),2)+lt(abs(X+Y-17),2),255,0)'[o];[g][o]overlay=x=520-5*n/3:y=40+3*n/8:eval=frame:format=yuv444[out0]"
+  [halfdisc8]="color=c=0x283a50:size=@S:rate=@R[g];nullsrc=size=28x14:rate=@R,format=yuva444p,geq=lum=200:cb=160:cr=100:a='if(lt(hypot(X-13.5,Y),14),255,0)'[o];[g][o]overlay=x=70+13*n/6:y=300-4*n/9:eval=frame:format=yuv444[out0]"
+  [tee8]="color=c=0x503c30:size=@S:rate=@R[g];nullsrc=size=21x20:rate=@R,format=yuva444p,geq=lum=50:cb=150:cr=120:a='if(lt(Y,4)+lt(abs(X-10),2),255,0)'[o];[g][o]overlay=x=250+n/4:y=20+7*n/4:eval=frame:format=yuv444[out0]"
+  [colon8]="color=c=0x2e2e3e:size=@S:rate=@R[g];nullsrc=size=7x17:rate=@R,format=yuva444p,geq=lum=240:cb=128:cr=160:a='if(lt(hypot(X-3,Y-3),3.2)+lt(hypot(X-3,Y-13),3.2),255,0)'[o];[g][o]overlay=x=650-8*n/3:y=100+5*n/3:eval=frame:format=yuv444[out0]"
+  [moire8]="nullsrc=size=@S:rate=@R,geq=lum='128+110*sin(hypot(X-W/3,Y-H/2)/3.5)*sin(hypot(X-2*W/3-40*sin(N/11),Y-H/2)/3.5)':cb='128+35*sin(N/9)':cr='128+30*cos(X/60)'"
+  [tiles8]="nullsrc=size=@S:rate=@R,geq=lum='30+45*mod(floor((X+4*N)/36)*7+floor((Y-2*N)/30)*3+floor(N/3),5)':cb='128+40*sin(floor((X+4*N)/36)+N/7)':cr='128+40*cos(floor((Y-2*N)/30))'"
+  [aurora8]="nullsrc=size=@S:rate=@R,geq=lum='110+50*sin(X/160+N/140)+40*sin((Y-X/3)/85+N/110)':cb='128+30*sin(Y/150+N/300)':cr='128+25*cos(X/200-N/250)'"
+  [ripple25_8]="nullsrc=size=@S:rate=25,geq=lum='128+80*sin(hypot(X-W/2,Y-H/2)/12-N/4)':cb='128+30*sin(N/20)':cr='120+20*cos(Y/70)',fps=@R"
+  [spectro8]="aevalsrc=exprs='0.5*sin(2*PI*(300+250*t)*t)+0.3*sin(2*PI*(2500-150*t)*t)+0.05*(random(0)-0.5)':s=44100,showspectrum=s=160x$H:slide=scroll:mode=combined:color=rainbow:scale=log:fscale=log:fps=@R,trim=start_frame=170,setpts=PTS-STARTPTS,scale=@S:flags=bilinear,setsar=1"
+  [spectromixed8]="aevalsrc=exprs='0.6*sin(2*PI*(900+600*sin(t/2))*t)+0.2*sin(2*PI*140*t)':s=44100,showspectrum=s=120x$H:slide=scroll:mode=combined:color=fire:scale=cbrt:fscale=log:fps=10,trim=start_frame=130,setpts=PTS-STARTPTS,scale=@S:flags=bilinear,setsar=1,fps=@R"
+  [volumetwos8]="aevalsrc=exprs='0.8*abs(sin(2*PI*0.6*t))*sin(2*PI*220*t)|0.8*abs(cos(2*PI*0.45*t))*sin(2*PI*330*t)':s=44100,showvolume=r=12:w=600:h=60:f=0.9:b=3,scale=@S,setsar=1,fps=@R"
+  [still-map8]="movie=$map8,scale=$W:540,crop=$W:$H,setsar=1,$held"
+  [still-natives8]="movie=$ui8/meet_natives.png,scale=@S,setsar=1,$held"
 )
 footage_tuning=("Megamind.avi" "vtest.avi")
 footage_held=("Megamind_bugy.avi" "tree.avi")
@@ -432,6 +492,7 @@ footage_final=("cockatoo.mp4" "realshort.mp4")
 footage_final5=("oa4_launch.webm")
 footage_final6=("widgets/cityCC0.mpg")
 footage_final7=("display-dual-monitors.webm")
+footage_final8=("freecol-opening.video.ogg")
 
 # ---- clips ----------------------------------------------------------------------------------
 
@@ -661,6 +722,49 @@ clips_final7() {
   clip mixed-7 film "$F 8" "$(between 50 90)" \; video ell7 "$(between 30 60)" \; film bitthrees7 "$(between 40 80)" \
     \; interlaced astrozoom7 "$(between 30 60)" \; shifted zebra7 "$(between 30 60)" \; film hubbletilt7 "$(between 40 80)" \
     \; video gravelrare7 "$(between 30 60)" \; edits 2
+}
+clips_final8() {
+  local F="footage freecol-opening.video.ogg"
+  clip reel-8 film "$F 30" "$(between 120 170)"
+  clip cuts-8 film moire8 "$(between 20 50)" \; film spectro8 "$(between 20 50)" \; film "$F 540" "$(between 15 30)" \
+    \; film tiles8 "$(between 20 50)" \; film discoveryzoom8 "$(between 7 30)" \; edits 3
+  clip holds-8 film volumetwos8 "$(between 35 70)" \; film reelthrees8 "$(between 35 70)" \; film spectromixed8 "$(between 35 70)"
+  clip tilt-8 film maptilt8 "$(between 100 170)"
+  clip objects-8 film saltire8 "$(between 30 60)" \; film halfdisc8 "$(between 30 60)" \; film tee8 "$(between 30 60)" \
+    \; film colon8 "$(between 30 60)"
+  clip fades-8 film aztecfade8 "$(between 90 120)" \; film smoothx8 "$(between 60 100)"
+  clip stills-8 film tiles8 "$(between 30 60)" \; film still-map8 "$(between 48 100)" \; film "$F 400" "$(between 30 60)" \
+    \; video still-natives8 "$(between 45 120)" \; film saltire8 "$(between 30 60)" \; edits 1
+  clip video30-slow-8 video saltire8 "$(between 30 55)" \; video halfdisc8 "$(between 30 55)" \; video tee8 "$(between 30 55)" \
+    \; video colon8 "$(between 30 55)"
+  # Pictures that differ only by a slow shift of colour or brightness, nothing moving, as 30p
+  # and as film.
+  clip video30-tint-8 video maphue8 "$(between 30 55)" \; video landingcold8 "$(between 30 55)" \
+    \; video discoverydim8 "$(between 30 55)" \; video nativesdim8 "$(between 30 55)"
+  clip film-tint-8 film maphue8 "$(between 40 80)" \; film landingcold8 "$(between 40 80)" \; film discoverydim8 "$(between 40 80)" \
+    \; film nativesdim8 "$(between 40 80)"
+  # 25 pictures a second carried at 30p: every sixth frame the one before again.
+  clip video30-25p-8 video reel25a8 "$(between 60 120)" \; video ripple25_8 "$(between 40 80)" \; video reel25b8 "$(between 60 120)"
+  # Real footage that changes only every 4 and 10 frames, as 30p, and the map nudged every 7.
+  clip video30-sparse-8 video reelrare8 "$(between 50 90)" \; video mapstep8 "$(between 60 120)" \; video reel3fps8 "$(between 40 80)"
+  clip video30-busy-8 video moire8 "$(between 50 80)" \; video tiles8 "$(between 50 80)"
+  clip video60i-slow-8 interlaced mappan8 "$(between 30 60)" \; interlaced aurora8 "$(between 30 60)" \
+    \; interlaced discoveryzoom8 "$(between 30 60)"
+  # 30p a field out of step, of slow and of held material: every frame mixes two pictures, or
+  # some frames are whole and the others mix.
+  clip video60i-shift-8 shifted mappan8 "$(between 40 80)" \; shifted reelrare8 "$(between 40 80)" \
+    \; shifted maphue8 "$(between 40 80)" \; shifted reel25a8 "$(between 40 80)"
+  clip video60i-busy-8 interlaced moire8 "$(between 40 80)" \; interlaced tiles8 "$(between 40 80)"
+  # 30p and 60i of a few seconds cut into film (the footage's 25 pictures a second at 60i too).
+  clip inserts-8 film "$F 300" "$(between 50 90)" \; video reel25a8 "$(between 60 120)" \; film volumetwos8 "$(between 30 70)" \
+    \; interlaced mappan8 "$(between 60 120)" \; film maptilt8 "$(between 30 70)" \; shifted mapstep8 "$(between 60 100)" \
+    \; film tee8 "$(between 30 70)" \; edits 2
+  clip inserts2-8 film reelthrees8 "$(between 40 80)" \; video reelrare8 "$(between 60 120)" \; film smoothx8 "$(between 40 80)" \
+    \; interlaced reel25b8 "$(between 60 120)" \; film colon8 "$(between 40 80)" \; video landingcold8 "$(between 60 100)" \
+    \; film maphue8 "$(between 40 80)" \; edits 1
+  clip mixed-8 film "$F 200" "$(between 50 90)" \; video halfdisc8 "$(between 30 60)" \; film spectromixed8 "$(between 40 80)" \
+    \; interlaced aurora8 "$(between 30 60)" \; shifted reelrare8 "$(between 30 60)" \; film maptilt8 "$(between 40 80)" \
+    \; video mapstep8 "$(between 30 60)" \; edits 2
 }
 clips_smoke() {
   clip smoke-mixed film bars 40 \; video object 25 \; film finepan 40 \; edits 1
