@@ -470,6 +470,9 @@ constexpr double kWeaveTells = 0.02;
 // picture only inside frames (on fours, a film frame out of step) does in one frame of five.
 constexpr int32_t kOutOfStepWholes = 4;
 
+// Frames running that keep one field byte for byte while the other changes: never pulldown's.
+constexpr int32_t kExactRunWithoutPulldown = 3;
+
 bool WeavesWhole(const FrameMeasures& m, int32_t parity) {
   const double woven = m.combWoven[parity];
   return woven < kWholeWeave * m.combAsIs && m.combAsIs - woven > kWeaveTells;
@@ -501,15 +504,25 @@ std::vector<bool> OutOfStep(std::span<const FrameMeasures> measures, bool fieldO
     size_t end = f + 1;
     while (end < n && end - f <= kSteadyReach && !cut(end)) ++end;
     int32_t wholes = 0;
+    int32_t exactRun = 0;
+    int32_t longestExactRun = 0;
+    bool bothChange = false;
     bool fits = true;
     for (size_t i = first; i < end && fits; ++i) {
       const FrameMeasures& m = measures[i];
       // A shot's first frame weaves with the shot before.
-      const bool combs = !(i == first && cut(i)) && WeaveCombs(m, parity);
-      fits = !misleads[i] && !combs && !WeavesWhole(m, 1 - parity);
+      const bool shotStart = i == first && cut(i);
+      fits = !misleads[i] && !(!shotStart && WeaveCombs(m, parity)) && !WeavesWhole(m, 1 - parity);
       wholes += WeavesWhole(m, parity) ? 1 : 0;
+      exactRun = MotionOf(m, s.stillChange).exact ? exactRun + 1 : 0;
+      longestExactRun = std::max(longestExactRun, exactRun);
+      bothChange = bothChange || (!shotStart && m.evenChange > 0 && m.oddChange > 0);
     }
-    outOfStep[f] = fits && wholes >= kOutOfStepWholes;
+    // Footage that holds its pictures, out of step, changes its picture between the fields of
+    // a frame and never between frames, and where it kept every level one field is the same
+    // byte for byte in frame after frame: pulldown leaves no three such frames running.
+    const bool heldOutOfStep = longestExactRun >= kExactRunWithoutPulldown && !bothChange;
+    outOfStep[f] = fits && (wholes >= kOutOfStepWholes || heldOutOfStep);
   }
   // The shot's window reaches past a stretch that ends in no cut (a change of pictures that
   // looks like motion): frames beside the stretch that comb and weave whole belong to it.

@@ -718,6 +718,36 @@ INSTANTIATE_TEST_SUITE_P(
                       OutOfStepCase{"small_object_tff", testing::Scene::kSmallObject, 1, true}),
     [](const ::testing::TestParamInfo<OutOfStepCase>& c) { return c.param.name; });
 
+// A screen recording at 15 pictures a second, a field out of step, as made: a cursor that
+// blinks changes too little to comb, but one field is the same byte for byte in every frame,
+// which pulldown never leaves. Video out of step, whose frames are woven only where that is
+// whole, and a cycle of breaks nobody needs to look at.
+TEST(PhaseSearchTest, HeldFootageOutOfStepKeepsAFieldInEveryFrame) {
+  const std::vector<FrameMeasures> screen = {
+      {0.506, {0.506, 0.441}, 0.000, 0.151, 0.000000, 0.000000},
+      {0.443, {0.506, 0.443}, 0.147, 0.000, 0.000000, 0.000000},
+      {7.292, {7.292, 0.443}, 0.000, 7.629, 0.000000, 0.420747},
+      {0.472, {7.292, 0.472}, 7.691, 0.000, 0.423524, 0.000000},
+      {0.525, {0.525, 0.472}, 0.000, 0.126, 0.000000, 0.000000},
+      {0.473, {0.525, 0.473}, 0.128, 0.000, 0.000000, 0.000000},
+      {0.528, {0.528, 0.473}, 0.000, 0.117, 0.000000, 0.000000},
+      {0.473, {0.528, 0.473}, 0.120, 0.000, 0.000000, 0.000000},
+      {0.523, {0.523, 0.473}, 0.000, 0.111, 0.000000, 0.000000},
+      {0.474, {0.523, 0.474}, 0.114, 0.000, 0.000000, 0.000000},
+  };
+  std::vector<FrameMeasures> measures(1);
+  while (measures.size() < 61) measures.insert(measures.end(), screen.begin(), screen.end());
+  const PhaseChoice choice = ChoosePhases(measures);
+  EXPECT_TRUE(choice.fieldOrderSwapped);
+  for (size_t f = 1; f < measures.size(); ++f) {
+    const bool woven = cadence::IsWoven(choice.phases[f]);
+    EXPECT_TRUE(!woven || measures[f].combWoven[1] <= measures[f].combAsIs) << "frame " << f;
+  }
+  ASSERT_EQ(choice.runsWithoutCadence.size(), 1u);
+  EXPECT_TRUE(choice.runsWithoutCadence[0].outOfStep);
+  EXPECT_GT(choice.runsWithoutCadence[0].count, 50);
+}
+
 // Video in step is passed through whatever its weaves show, and film stays film: neither is
 // taken for video out of step. A fine pattern scrolled a row a picture weaves whole with
 // either field; film on fours a film frame out of step changes its picture only between the
