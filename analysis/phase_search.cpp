@@ -183,6 +183,18 @@ bool ChangesOnlyBetweenFrames(std::span<const FrameMeasures> measures, size_t f,
 // Frames this far either side of one tell whether the change is steady.
 constexpr size_t kSteadyReach = 7;
 
+// Frame `f` all but repeats the frame before, between frames that change: its change is below
+// kAftermath of the lesser of theirs (pictures made at 25 a second and carried at 30 repeat
+// one in six, which an encoding stirs a little).
+bool HeldBetween(std::span<const FrameMeasures> measures, size_t f) {
+  const auto most = [&](size_t i) {
+    return std::max(measures[i].evenChange, measures[i].oddChange);
+  };
+  return f >= 1 && f + 1 < measures.size() &&
+         most(f) <= kAftermath * std::min(most(f - 1), most(f + 1)) &&
+         std::max(measures[f].evenMoved, measures[f].oddMoved) <= kMovedFloor;
+}
+
 constexpr auto kPlaces = static_cast<size_t>(cadence::kCadenceLength);
 using PlaceMiddles = std::array<double, kPlaces>;
 
@@ -195,13 +207,16 @@ std::optional<PlaceMiddles> MiddlesByPlace(std::span<const FrameMeasures> measur
                                            Of of) {
   // Within the shot: the frames of another change as much as they like. Luma that stood still
   // to the level and steps its brightness, moving no sample beyond noise, is the same shot,
-  // though the step is ever so many times what changed before it.
+  // though the step is ever so many times what changed before it; so is a change after a frame
+  // that all but repeated the one before it between changes (a fade made at 25 pictures a
+  // second, carried at 30 and through a lossy encoding).
   const auto cut = [&](size_t i) {
     const FrameMeasures& m = measures[i];
+    const bool noSampleMoved = std::max(m.evenMoved, m.oddMoved) <= kMovedFloor;
     const FrameMeasures& before = measures[i - 1];
-    const bool brightnessStep = before.evenChange == 0 && before.oddChange == 0 &&
-                                std::max(m.evenMoved, m.oddMoved) <= kMovedFloor;
-    return CutAt(measures, i) && !brightnessStep;
+    const bool brightnessStep = before.evenChange == 0 && before.oddChange == 0;
+    const bool afterARepeat = i >= 2 && HeldBetween(measures, i - 1);
+    return CutAt(measures, i) && !(noSampleMoved && (brightnessStep || afterARepeat));
   };
   size_t first = f;
   while (first > 1 && f - first < kSteadyReach && !cut(first)) --first;
@@ -322,8 +337,13 @@ FrameKind KindOf(std::span<const FrameMeasures> measures, const std::vector<bool
   bool noRepeatNear = true;
   for (size_t i = nearFirst; i < nearEnd; ++i)
     noRepeatNear = noRepeatNear && !repeats[i] && !ColoursRepeat(measures[i], s);
+  // Pictures made at 25 a second and carried at 30 repeat one frame whole in six: one frame
+  // that does not move, and combs as it stands as much as woven, tells nothing either way.
+  int32_t unmoved = 0;
   for (size_t i = first; i < end; ++i) {
     const FrameMeasures& m = measures[i];
+    if (i + 1 < measures.size() && HeldBetween(measures, i) && TellsNothing(m) && unmoved++ == 0)
+      continue;
     const bool quietly =
         (steadily && WeavesTellVideo(m, s)) || ColoursTurn(m, s) ||
         ((coloursShift || (noRepeatNear && TellsNothing(m))) && BothChangeAtAll(m, s));

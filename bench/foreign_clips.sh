@@ -310,6 +310,10 @@ declare -A material=(
   [fruitpan]="movie=@F/fruits.jpg,scale=960:-2,setsar=1,format=yuv444p,loop=loop=-1:size=1,settb=AVTB,setpts=N/@R/TB,fps=@R,crop=$W:$H:'40+n/3':10"
   [buildturn]="movie=@F/building.jpg,scale=900:600,setsar=1,loop=loop=-1:size=1,settb=AVTB,setpts=N/@R/TB,fps=@R,rotate=a='0.0008*n':ow=$W:oh=$H"
   [homefade]="movie=@F/home.jpg,scale=$W:$H,setsar=1,loop=loop=-1:size=1,settb=AVTB,setpts=N/@R/TB,fps=@R,fade=in:0:400"
+  # Made at 25 pictures a second and carried at 30: every sixth frame repeats the one before.
+  [bars25]="testsrc2=size=@S:rate=25,fps=@R"
+  [object25]="color=c=0x506070:size=@S:rate=25[g];testsrc2=size=48x36:rate=25[o];[g][o]overlay=x=40+n*2:y=200+n/4:eval=frame[out0];[out0]fps=@R"
+  [homefade25]="movie=@F/home.jpg,scale=$W:$H,setsar=1,loop=loop=-1:size=1,settb=AVTB,setpts=N/25/TB,fps=25,fade=in:0:300,fps=@R"
   # Final: material that neither part above uses. Patterns that geq draws from the picture's
   # number or time; test sources animated by rotate, zoompan, scroll and hue; fresh shapes
   # and speeds (a third of a row a picture, one and a half rows, three rows up, across only).
@@ -594,6 +598,10 @@ clips_tuning() {
     \; shifted homefade "$(between 40 70)"
   clip shift-inserts film "footage Megamind.avi" "$(between 50 90)" \; shifted babzoom "$(between 40 70)" \; film life "$(between 40 80)" \
     \; shifted crawl "$(between 30 60)" \; film zoom "$(between 40 80)" \; edits 1
+  # Pictures at 25 a second carried at 30p, alone and cut into film.
+  clip video30-25p video bars25 "$(between 40 70)" \; video object25 "$(between 40 70)" \; video homefade25 "$(between 40 70)"
+  clip inserts-25p film "footage vtest.avi" "$(between 40 80)" \; video bars25 "$(between 30 60)" \; film twos "$(between 40 80)" \
+    \; video homefade25 "$(between 30 60)" \; film zoom "$(between 40 80)" \; edits 1
 }
 clips_held_out() {
   clip bugy film "footage Megamind_bugy.avi" "$(between 150 240)"

@@ -442,6 +442,22 @@ TEST(PhaseSearchTest, VideoThatLooksLikeFilmIsPassedThrough) {
        {{0.0002, {0.011, 0.011}, 0.071, 0.072, 0, 0},
         {0.0002, {0.011, 0.011}, 0.072, 0.071, 0, 0},
         {0.0002, {0.012, 0.011}, 0.072, 0.072, 0, 0}}},
+      // A fade made at 25 pictures a second and carried at 30p, through MPEG-2: a frame in six
+      // repeats the one before, all but unchanged, and the change after it is many times its
+      // own, as a cut's would be.
+      {"fade at 25 pictures a second, 30p through MPEG-2",
+       {{0.005, {0.383, 0.383}, 0.397, 0.396},
+        {0.007, {0.219, 0.220}, 0.233, 0.234},
+        {0.008, {0.392, 0.395}, 0.417, 0.416},
+        {0.009, {0.289, 0.292}, 0.310, 0.311},
+        {0.008, {0.268, 0.271}, 0.288, 0.287},
+        {0.007, {0.009, 0.009}, 0.004, 0.005},
+        {0.009, {0.273, 0.278}, 0.299, 0.299},
+        {0.014, {0.303, 0.308}, 0.334, 0.334},
+        {0.017, {0.284, 0.287}, 0.324, 0.324},
+        {0.022, {0.339, 0.341}, 0.386, 0.387},
+        {0.034, {0.293, 0.296}, 0.367, 0.369},
+        {0.032, {0.041, 0.042}, 0.030, 0.031}}},
       // Luma that stands still while the colours of both fields turn (measured on 60i of a
       // test pattern turning hue, through MPEG-2).
       {"hue turning, 60i", {{.colourChange = {0.53, 0.56}}, {.colourChange = {0.67, 0.68}}}},
@@ -746,6 +762,20 @@ TEST(PhaseSearchTest, HeldFootageOutOfStepKeepsAFieldInEveryFrame) {
   ASSERT_EQ(choice.runsWithoutCadence.size(), 1u);
   EXPECT_TRUE(choice.runsWithoutCadence[0].outOfStep);
   EXPECT_GT(choice.runsWithoutCadence[0].count, 50);
+}
+
+// Pictures made at 25 a second and carried at 30p between film: a frame in six repeats the
+// one before whole, which no weave mends; the video is passed through, its frames whole, the
+// film around it too.
+TEST(PhaseSearchTest, VideoAt25PicturesASecondIsPassedThrough) {
+  for (const bool topFirst : {true, false}) {
+    Clip clip = testing::Telecine(0, 30, 2, topFirst);
+    testing::Append(clip, testing::Video(500, 45, 96, 64, testing::Scene::kPan, 25));
+    testing::Append(clip, testing::Telecine(1000, 30, 0, topFirst));
+    const PhaseChoice choice = ChoosePhases(testing::Measure(clip));
+    EXPECT_EQ(Combed(clip, choice), "") << topFirst;
+    for (size_t f = 32; f < 75; ++f) EXPECT_FALSE(cadence::IsWoven(choice.phases[f])) << f;
+  }
 }
 
 // Video in step is passed through whatever its weaves show, and film stays film: neither is

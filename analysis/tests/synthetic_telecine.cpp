@@ -98,9 +98,12 @@ Clip Telecine(int32_t first, int32_t frames, int32_t skipFrames, bool topFirst, 
   return clip;
 }
 
-Clip Video(int32_t first, int32_t count, int32_t width, int32_t height, Scene scene) {
+Clip Video(int32_t first, int32_t count, int32_t width, int32_t height, Scene scene, int32_t rate) {
   Clip clip;
-  for (int32_t k = 0; k < count; ++k) AddFrame(clip, first + k, first + k, width, height, scene);
+  for (int32_t k = 0; k < count; ++k) {
+    const int32_t picture = first + k * rate / 30;
+    AddFrame(clip, picture, picture, width, height, scene);
+  }
   return clip;
 }
 

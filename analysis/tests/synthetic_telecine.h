@@ -44,10 +44,11 @@ LumaPlane<uint8_t> FilmPicture(int32_t picture, int32_t width, int32_t height,
 Clip Telecine(int32_t first, int32_t frames, int32_t skipFrames, bool topFirst, int32_t width = 96,
               int32_t height = 64, Scene scene = Scene::kPan, int32_t hold = 1);
 
-// `count` frames of video made at 30 pictures a second: each frame whole, a new picture in
-// every frame, no field repeated.
+// `count` frames of video made at `rate` pictures a second and carried at 30: each frame
+// whole; at 30 a new picture in every frame, at 25 the same picture in two frames running once
+// in six.
 Clip Video(int32_t first, int32_t count, int32_t width = 96, int32_t height = 64,
-           Scene scene = Scene::kPan);
+           Scene scene = Scene::kPan, int32_t rate = 30);
 
 // `count` frames of video at 30 pictures a second a field out of step: the pictures, each held
 // for `hold` frames' worth of fields, start a field late, so that a frame holds the last field
