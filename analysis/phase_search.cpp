@@ -564,6 +564,19 @@ std::vector<bool> OutOfStep(std::span<const FrameMeasures> measures, bool fieldO
   return outOfStep;
 }
 
+// Both fields of frame `f` changed at all, after a frame the same as the one before it in every
+// level, luma and chroma: the picture changed between the frames, and a weave pairs a field of
+// the old picture with one of the new, however little the combing shows (footage that changes
+// a level here and there every few frames, film that holds a still picture and changes it on a
+// frame's first field alike).
+bool ChangesAfterAStill(std::span<const FrameMeasures> measures, size_t f) {
+  if (f < 2) return false;
+  const FrameMeasures& m = measures[f];
+  const FrameMeasures& before = measures[f - 1];
+  return std::min(m.evenChange, m.oddChange) > 0 && before.evenChange == 0 &&
+         before.oddChange == 0 && before.colourChange[0] == 0 && before.colourChange[1] == 0;
+}
+
 Paths FindPaths(std::span<const FrameMeasures> measures, const std::vector<FrameKind>& kinds,
                 bool swapped, const SearchSettings& settings) {
   const size_t n = measures.size();
@@ -585,11 +598,12 @@ Paths FindPaths(std::span<const FrameMeasures> measures, const std::vector<Frame
       continue;
     }
     const bool video = kinds[f] == FrameKind::kVideo;
+    const bool weaveMixes = video || ChangesAfterAStill(measures, f);
     for (int32_t p = 0; p < cadence::kCadenceLength; ++p)
       paths.frame[f][static_cast<size_t>(p)] =
           (misleads[f] ? 0.0 : CombCost(measures[f], swapped, p, settings)) +
           (video ? 0.0 : RepeatCost(measures[f], swapped, p, settings)) +
-          (video && cadence::IsWoven(p) ? settings.combWeight : 0.0);
+          (weaveMixes && cadence::IsWoven(p) ? settings.combWeight : 0.0);
   }
 
   paths.forward[0] = paths.frame[0];
@@ -755,6 +769,22 @@ PhaseChoice Choose(std::span<const FrameMeasures> measures, const SearchSettings
     }
     kinds = std::move(grown);
   }
+  // Video whose pictures hold runs on over frames that change not at all, or change whole
+  // between two such frames, as far as film shows again: a held picture at its end is the
+  // video's own, not pulldown's.
+  const auto stillFrame = [&](size_t f) {
+    const FrameMeasures& m = measures[f];
+    return m.evenChange == 0 && m.oddChange == 0 && m.colourChange[0] == 0 &&
+           m.colourChange[1] == 0;
+  };
+  const auto heldOn = [&](size_t f) {
+    return kinds[f] != FrameKind::kVideo &&
+           (stillFrame(f) || (f + 1 < n && ChangesAfterAStill(measures, f) && stillFrame(f + 1)));
+  };
+  for (size_t f = 1; f < n; ++f)
+    if (kinds[f - 1] == FrameKind::kVideo && heldOn(f)) kinds[f] = FrameKind::kVideo;
+  for (size_t f = n - 1; f-- > 1;)
+    if (kinds[f + 1] == FrameKind::kVideo && heldOn(f)) kinds[f] = FrameKind::kVideo;
   // Short stretches that look like video are film's repeats blurred by a lossy encoding, or,
   // where nothing moved, a still.
   for (size_t f = 0; f < n;) {

@@ -778,6 +778,22 @@ TEST(PhaseSearchTest, VideoAt25PicturesASecondIsPassedThrough) {
   }
 }
 
+// A screen recording at 15 pictures a second as made: a few samples change by a level in every
+// other frame, too little to comb or to move beyond noise, and the frames between are the same
+// in every level. A weave of a frame that changes pairs the old picture's field with the new
+// one's: none is woven.
+TEST(PhaseSearchTest, AChangeAfterAStillIsNotWoven) {
+  const std::vector<FrameMeasures> screen = {
+      {0.503, {0.556, 0.558}, 0.120, 0.118, 0, 0},
+      {0.503, {0.503, 0.503}, 0, 0, 0, 0},
+  };
+  std::vector<FrameMeasures> measures(1, screen[1]);
+  while (measures.size() < 60) measures.insert(measures.end(), screen.begin(), screen.end());
+  const PhaseChoice choice = ChoosePhases(measures);
+  for (size_t f = 1; f < measures.size(); f += 2)
+    EXPECT_FALSE(cadence::IsWoven(choice.phases[f])) << "frame " << f;
+}
+
 // Video in step is passed through whatever its weaves show, and film stays film: neither is
 // taken for video out of step. A fine pattern scrolled a row a picture weaves whole with
 // either field; film on fours a film frame out of step changes its picture only between the
