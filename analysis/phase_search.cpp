@@ -342,8 +342,7 @@ FrameKind KindOf(std::span<const FrameMeasures> measures, const std::vector<bool
   int32_t unmoved = 0;
   for (size_t i = first; i < end; ++i) {
     const FrameMeasures& m = measures[i];
-    if (i + 1 < measures.size() && HeldBetween(measures, i) && TellsNothing(m) && unmoved++ == 0)
-      continue;
+    if (HeldBetween(measures, i) && TellsNothing(m) && unmoved++ == 0) continue;
     const bool quietly =
         (steadily && WeavesTellVideo(m, s)) || ColoursTurn(m, s) ||
         ((coloursShift || (noRepeatNear && TellsNothing(m))) && BothChangeAtAll(m, s));
@@ -564,17 +563,19 @@ std::vector<bool> OutOfStep(std::span<const FrameMeasures> measures, bool fieldO
   return outOfStep;
 }
 
+// The frame is the one before it in every level, luma and chroma.
+bool SameInEveryLevel(const FrameMeasures& m) {
+  return m.evenChange == 0 && m.oddChange == 0 && m.colourChange[0] == 0 && m.colourChange[1] == 0;
+}
+
 // Both fields of frame `f` changed at all, after a frame the same as the one before it in every
 // level, luma and chroma: the picture changed between the frames, and a weave pairs a field of
 // the old picture with one of the new, however little the combing shows (footage that changes
 // a level here and there every few frames, film that holds a still picture and changes it on a
 // frame's first field alike).
 bool ChangesAfterAStill(std::span<const FrameMeasures> measures, size_t f) {
-  if (f < 2) return false;
-  const FrameMeasures& m = measures[f];
-  const FrameMeasures& before = measures[f - 1];
-  return std::min(m.evenChange, m.oddChange) > 0 && before.evenChange == 0 &&
-         before.oddChange == 0 && before.colourChange[0] == 0 && before.colourChange[1] == 0;
+  return f >= 2 && std::min(measures[f].evenChange, measures[f].oddChange) > 0 &&
+         SameInEveryLevel(measures[f - 1]);
 }
 
 Paths FindPaths(std::span<const FrameMeasures> measures, const std::vector<FrameKind>& kinds,
@@ -772,14 +773,10 @@ PhaseChoice Choose(std::span<const FrameMeasures> measures, const SearchSettings
   // Video whose pictures hold runs on over frames that change not at all, or change whole
   // between two such frames, as far as film shows again: a held picture at its end is the
   // video's own, not pulldown's.
-  const auto stillFrame = [&](size_t f) {
-    const FrameMeasures& m = measures[f];
-    return m.evenChange == 0 && m.oddChange == 0 && m.colourChange[0] == 0 &&
-           m.colourChange[1] == 0;
-  };
   const auto heldOn = [&](size_t f) {
     return kinds[f] != FrameKind::kVideo &&
-           (stillFrame(f) || (f + 1 < n && ChangesAfterAStill(measures, f) && stillFrame(f + 1)));
+           (SameInEveryLevel(measures[f]) ||
+            (f + 1 < n && ChangesAfterAStill(measures, f) && SameInEveryLevel(measures[f + 1])));
   };
   for (size_t f = 1; f < n; ++f)
     if (kinds[f - 1] == FrameKind::kVideo && heldOn(f)) kinds[f] = FrameKind::kVideo;
