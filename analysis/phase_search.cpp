@@ -183,6 +183,11 @@ bool ChangesOnlyBetweenFrames(std::span<const FrameMeasures> measures, size_t f,
 // Frames this far either side of one tell whether the change is steady.
 constexpr size_t kSteadyReach = 7;
 
+// The frame is the one before it in every level, luma and chroma.
+bool SameInEveryLevel(const FrameMeasures& m) {
+  return m.evenChange == 0 && m.oddChange == 0 && m.colourChange[0] == 0 && m.colourChange[1] == 0;
+}
+
 // Frame `f` all but repeats the frame before, between frames that change: its change is below
 // kAftermath of the lesser of theirs (pictures made at 25 a second and carried at 30 repeat
 // one in six, which an encoding stirs a little).
@@ -191,8 +196,14 @@ bool HeldBetween(std::span<const FrameMeasures> measures, size_t f) {
     return std::max(measures[i].evenChange, measures[i].oddChange);
   };
   return f >= 1 && f + 1 < measures.size() &&
-         most(f) <= kAftermath * std::min(most(f - 1), most(f + 1)) &&
+         most(f) < kAftermath * std::min(most(f - 1), most(f + 1)) &&
          std::max(measures[f].evenMoved, measures[f].oddMoved) <= kMovedFloor;
+}
+
+// A frame that shows the picture before it again, in every level or all but: footage whose
+// pictures come more slowly than the frames holds some, and they tell nothing of how it moves.
+bool Held(std::span<const FrameMeasures> measures, size_t f) {
+  return SameInEveryLevel(measures[f]) || HeldBetween(measures, f);
 }
 
 constexpr auto kPlaces = static_cast<size_t>(cadence::kCadenceLength);
@@ -205,31 +216,36 @@ using PlaceMiddles = std::array<double, kPlaces>;
 template <typename Of>
 std::optional<PlaceMiddles> MiddlesByPlace(std::span<const FrameMeasures> measures, size_t f,
                                            Of of) {
-  // Within the shot: the frames of another change as much as they like. Luma that stood still
-  // to the level and steps its brightness, moving no sample beyond noise, is the same shot,
-  // though the step is ever so many times what changed before it; so is a change after a frame
-  // that all but repeated the one before it between changes (a fade made at 25 pictures a
-  // second, carried at 30 and through a lossy encoding).
+  // Within the shot: the frames of another change as much as they like. A cut is measured
+  // against the last frame that moved: footage whose pictures come more slowly than the
+  // frames holds one now and then, and its motion goes on after. Luma that stood still to the
+  // level and steps its brightness, moving no sample beyond noise, is the same shot, though
+  // the step is ever so many times what changed before it.
   const auto cut = [&](size_t i) {
+    size_t moved = i - 1;
+    for (int32_t held = 0; held < 2 && moved > 1 && Held(measures, moved); ++held) --moved;
     const FrameMeasures& m = measures[i];
-    const bool noSampleMoved = std::max(m.evenMoved, m.oddMoved) <= kMovedFloor;
-    const FrameMeasures& before = measures[i - 1];
-    const bool brightnessStep = before.evenChange == 0 && before.oddChange == 0;
-    const bool afterARepeat = i >= 2 && HeldBetween(measures, i - 1);
-    return CutAt(measures, i) && !(noSampleMoved && (brightnessStep || afterARepeat));
+    const FrameMeasures& before = measures[moved];
+    const bool brightnessStep = before.evenChange == 0 && before.oddChange == 0 &&
+                                std::max(m.evenMoved, m.oddMoved) <= kMovedFloor;
+    return std::min(m.evenChange, m.oddChange) >
+               kCutJump * std::max(before.evenChange, before.oddChange) &&
+           !brightnessStep;
   };
   size_t first = f;
   while (first > 1 && f - first < kSteadyReach && !cut(first)) --first;
   size_t end = f + 1;
   while (end < measures.size() && end - f <= kSteadyReach && !cut(end)) ++end;
   if (end < first + 2 * kPlaces) return std::nullopt;
-  // Each place holds at most three of the window's frames.
+  // Each place holds at most three of the window's frames; a held frame tells nothing.
   constexpr size_t kPerPlace = (2 * kSteadyReach + 1 + kPlaces - 1) / kPlaces;
   std::array<std::array<double, kPerPlace>, kPlaces> byPlace{};
   std::array<size_t, kPlaces> count{};
-  for (size_t i = first; i < end; ++i) byPlace[i % kPlaces][count[i % kPlaces]++] = of(measures[i]);
+  for (size_t i = first; i < end; ++i)
+    if (!Held(measures, i)) byPlace[i % kPlaces][count[i % kPlaces]++] = of(measures[i]);
   PlaceMiddles middles{};
   for (size_t p = 0; p < kPlaces; ++p) {
+    if (count[p] == 0) return std::nullopt;
     const auto values = byPlace[p].begin();
     const auto middle = values + static_cast<std::ptrdiff_t>(count[p] / 2);
     std::nth_element(values, middle, values + static_cast<std::ptrdiff_t>(count[p]));
@@ -325,10 +341,11 @@ FrameKind KindOf(std::span<const FrameMeasures> measures, const std::vector<bool
   // the frames as they stand, too.
   const bool steadily = ChangesSteadily(measures, f, s, FieldChange);
   const bool coloursShift = ColoursShiftSteadily(measures, f, s);
-  const bool beyondNoise = std::all_of(
-      measures.begin() + static_cast<std::ptrdiff_t>(first),
-      measures.begin() + static_cast<std::ptrdiff_t>(end),
-      [&](const FrameMeasures& m) { return std::min(m.evenChange, m.oddChange) > s.stillChange; });
+  bool beyondNoise = true;
+  for (size_t i = first; i < end; ++i)
+    beyondNoise =
+        beyondNoise && (Held(measures, i) ||
+                        std::min(measures[i].evenChange, measures[i].oddChange) > s.stillChange);
   if (steadily && beyondNoise) return FrameKind::kVideo;
   // Nothing repeats anywhere near: a stretch whose frames tell nothing either way is passed
   // through as it stands.
@@ -338,7 +355,8 @@ FrameKind KindOf(std::span<const FrameMeasures> measures, const std::vector<bool
   for (size_t i = nearFirst; i < nearEnd; ++i)
     noRepeatNear = noRepeatNear && !repeats[i] && !ColoursRepeat(measures[i], s);
   // Pictures made at 25 a second and carried at 30 repeat one frame whole in six: one frame
-  // that does not move, and combs as it stands as much as woven, tells nothing either way.
+  // that all but repeats the one before, between frames that change, and combs as it stands
+  // as much as woven, tells nothing either way.
   int32_t unmoved = 0;
   for (size_t i = first; i < end; ++i) {
     const FrameMeasures& m = measures[i];
@@ -561,11 +579,6 @@ std::vector<bool> OutOfStep(std::span<const FrameMeasures> measures, bool fieldO
     f = std::max(end, f + 1);
   }
   return outOfStep;
-}
-
-// The frame is the one before it in every level, luma and chroma.
-bool SameInEveryLevel(const FrameMeasures& m) {
-  return m.evenChange == 0 && m.oddChange == 0 && m.colourChange[0] == 0 && m.colourChange[1] == 0;
 }
 
 // Both fields of frame `f` changed at all, after a frame the same as the one before it in every
