@@ -33,8 +33,10 @@ struct SearchSettings {
   double cadenceRepeatRatio = 0.85;
   // Where the frame is quiet, a field whose samples moved beyond noise in no smaller a part than
   // this of the other's is no repeat: a thin line creeping a row a frame lands on each field by
-  // turns, while an encoding stirs a few samples of a repeated field, no more.
-  double quietRepeatRatio = 0.5;
+  // turns, and the edge of a small shape moving a fraction of a row a picture crosses a row
+  // in one field while the other's moves less than half as far, while an encoding stirs a few
+  // samples of a repeated field, no more.
+  double quietRepeatRatio = 0.4;
   // Video moves both fields, frame after frame: samples of each beyond noise, where its weave
   // combs more than this times the frame as it stands or the mean change is below noise; or
   // a mean change of more than videoChange.
