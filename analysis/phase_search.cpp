@@ -123,12 +123,42 @@ namespace {
 // pulldown repeats a field at most twice in five frames, and a change of picture between the
 // fields of a frame (animation that holds its pictures) looks like a repeat in two frames
 // running, but not three. A repeat byte for byte is pulldown's own, wherever it stands.
-std::vector<bool> PulldownRepeats(std::span<const FrameMeasures> measures,
-                                  const SearchSettings& s) {
+// Pulldown's repeats, while the film moves, come two and three frames apart by turns.
+constexpr size_t kPulldownGap = 3;
+
+// Repeats out of pulldown's rhythm: a field as it was byte for byte, or all but in a quiet frame,
+// with no other repeat within kPulldownGap frames either side, every frame there moving both
+// fields. A small shape moving seven quarters of a row a picture, say, leaves one field exactly
+// as it was every fourth frame, and moves both in the frames between. Pulldown leaves a repeat
+// in one of those frames wherever the film moves; where it holds, a frame there does not move
+// at all. Through a lossy encoding a busy film's repeats are missed and seen where there are
+// none, and only such clean frames tell the rhythm.
+std::vector<bool> RepeatsOffRhythm(std::span<const FrameMeasures> measures,
+                                   const std::vector<bool>& repeats, const SearchSettings& s) {
+  const size_t n = measures.size();
+  std::vector<bool> off(n);
+  for (size_t f = kPulldownGap + 1; f + kPulldownGap < n; ++f) {
+    const FrameMeasures& m = measures[f];
+    const bool clean =
+        MotionOf(m, s.stillChange).exact || std::max(m.evenChange, m.oddChange) <= s.stillChange;
+    if (!repeats[f] || !clean) continue;
+    bool alone = true;
+    for (size_t i = f - kPulldownGap; i <= f + kPulldownGap && alone; ++i)
+      alone = i == f || (!repeats[i] && BothMove(measures[i], s));
+    off[f] = alone;
+  }
+  return off;
+}
+
+std::vector<bool> PulldownRepeats(std::span<const FrameMeasures> measures, const SearchSettings& s,
+                                  std::vector<bool>& offRhythm) {
   const size_t n = measures.size();
   std::vector<bool> repeats(n);
   for (size_t f = 0; f < n; ++f) repeats[f] = Repeats(measures[f], s);
+  offRhythm = RepeatsOffRhythm(measures, repeats, s);
   std::vector<bool> pulldown = repeats;
+  for (size_t f = 0; f < n; ++f)
+    if (offRhythm[f]) pulldown[f] = false;
   for (size_t f = 0; f + 2 < n; ++f) {
     if (!repeats[f] || !repeats[f + 1] || !repeats[f + 2]) continue;
     for (size_t i = f; i < f + 3; ++i)
@@ -330,7 +360,7 @@ bool BothChangeAtAll(const FrameMeasures& m, const SearchSettings& s) {
 // around it change in both fields with no repeat, which five frames of film never do, or where
 // the pictures around it change only between frames.
 FrameKind KindOf(std::span<const FrameMeasures> measures, const std::vector<bool>& repeats,
-                 size_t f, const SearchSettings& s) {
+                 const std::vector<bool>& offRhythm, size_t f, const SearchSettings& s) {
   if (f > 0 && ChangesOnlyBetweenFrames(measures, f, s)) return FrameKind::kVideo;
   if (f == 0) return FrameKind::kStill;
   const FrameKind otherwise = Moving(measures[f], s) ? FrameKind::kFilm : FrameKind::kStill;
@@ -364,7 +394,7 @@ FrameKind KindOf(std::span<const FrameMeasures> measures, const std::vector<bool
     const bool quietly =
         (steadily && WeavesTellVideo(m, s)) || ColoursTurn(m, s) ||
         ((coloursShift || (noRepeatNear && TellsNothing(m))) && BothChangeAtAll(m, s));
-    if (repeats[i] || !(BothMove(m, s) || quietly)) return otherwise;
+    if (repeats[i] || !(BothMove(m, s) || quietly || offRhythm[i])) return otherwise;
   }
   return FrameKind::kVideo;
 }
@@ -763,9 +793,10 @@ PhaseChoice Choose(std::span<const FrameMeasures> measures, const SearchSettings
   const size_t n = measures.size();
   if (n == 0) return choice;
 
-  const std::vector<bool> repeats = PulldownRepeats(measures, settings);
+  std::vector<bool> offRhythm;
+  const std::vector<bool> repeats = PulldownRepeats(measures, settings, offRhythm);
   std::vector<FrameKind> kinds(n);
-  for (size_t f = 0; f < n; ++f) kinds[f] = KindOf(measures, repeats, f, settings);
+  for (size_t f = 0; f < n; ++f) kinds[f] = KindOf(measures, repeats, offRhythm, f, settings);
   // The window that tells video reaches past the stretch's first and last frames into the
   // film around it; the frames it could not judge belong to the stretch as long as they move
   // in both fields with no repeat, or, below noise, their weaves or colours tell video.

@@ -504,6 +504,18 @@ TEST(PhaseSearchTest, VideoThatLooksLikeFilmIsPassedThrough) {
         {0.000, {0.024, 0.024}, 0.033, 0.033, 0.000243, 0.000243},
         {0.000, {0.016, 0.015}, 0.022, 0.049, 0.000162, 0.000359},
         {0.000, {0.014, 0.014}, 0.022, 0.022, 0.000162, 0.000162}}},
+      // A T moving seven quarters of a row a picture over a flat ground, 30p as made: its rows
+      // step one, two, two and two, and where they step one, one field stays as it was byte
+      // for byte, every fourth frame, both fields moving in the frames between.
+      {"small shape moving seven quarters of a row a picture, 30p",
+       {{0.000, {0.000, 0.000}, 0.000, 0.005, 0.000000, 0.000243},
+        {0.000, {0.005, 0.000}, 0.005, 0.005, 0.000243, 0.000243},
+        {0.000, {0.005, 0.000}, 0.005, 0.005, 0.000243, 0.000243},
+        {0.000, {0.007, 0.002}, 0.007, 0.007, 0.000336, 0.000336},
+        {0.000, {0.000, 0.000}, 0.005, 0.000, 0.000243, 0.000000},
+        {0.000, {0.000, 0.005}, 0.005, 0.005, 0.000243, 0.000243},
+        {0.000, {0.000, 0.005}, 0.005, 0.005, 0.000243, 0.000243},
+        {0.000, {0.002, 0.007}, 0.007, 0.007, 0.000336, 0.000336}}},
       // Luma that stands still while the colours of both fields turn (measured on 60i of a
       // test pattern turning hue, through MPEG-2).
       {"hue turning, 60i", {{.colourChange = {0.53, 0.56}}, {.colourChange = {0.67, 0.68}}}},
