@@ -442,10 +442,10 @@ double RepeatCost(const FrameMeasures& m, bool fieldOrderSwapped, int32_t phase,
 // The phase a frame must have for the field it plainly repeats (all but unmoved beside the
 // other, which moved) to be pulldown's repeat, as a place in the cycle (the phase frame 0 would
 // have); -1 where it repeats no field plainly.
-int32_t PlainRepeatAlignment(const FrameMeasures& m, bool fieldOrderSwapped, size_t f,
-                             const SearchSettings& s) {
+int32_t RepeatAlignment(const FrameMeasures& m, bool fieldOrderSwapped, size_t f,
+                        const SearchSettings& s, double ratio) {
   const FieldMotion motion = MotionOf(m, s.stillChange);
-  if (!motion.moving || motion.Least() >= s.plainRepeatRatio * motion.Most()) return -1;
+  if (!motion.moving || motion.Least() >= ratio * motion.Most()) return -1;
   const int32_t repeated = motion.Of(0) < motion.Of(1) ? 0 : 1;
   const int32_t phase = repeated == cadence::PreviousFieldParity(fieldOrderSwapped) ? 2 : 0;
   return cadence::Mod5(phase + cadence::kCadenceLength -
@@ -465,8 +465,11 @@ std::vector<bool> CombingMisleads(std::span<const FrameMeasures> measures, bool 
   const size_t n = measures.size();
   std::vector<bool> misleads(n);
   std::vector<int32_t> alignment(n, -1);
-  for (size_t f = 1; f < n; ++f)
-    alignment[f] = PlainRepeatAlignment(measures[f], fieldOrderSwapped, f, s);
+  std::vector<int32_t> leaning(n, -1);  // where a field repeats, if not plainly
+  for (size_t f = 1; f < n; ++f) {
+    alignment[f] = RepeatAlignment(measures[f], fieldOrderSwapped, f, s, s.plainRepeatRatio);
+    leaning[f] = RepeatAlignment(measures[f], fieldOrderSwapped, f, s, s.repeatRatio);
+  }
   const auto phaseAt = [](size_t f, int32_t align) {
     return cadence::Mod5(align + static_cast<int32_t>(f % cadence::kCadenceLength));
   };
@@ -494,10 +497,11 @@ std::vector<bool> CombingMisleads(std::span<const FrameMeasures> measures, bool 
       const int32_t phase = phaseAt(i, align);
       const bool slot = phase == 0 || phase == 2;
       if (alignment[i] >= 0 && alignment[i] != align) pinned = false;
+      // A slot whose repeat an encoding blurred past plain still leans the cycle's way.
       if (slot && Moving(measures[i], s)) {
         if (alignment[i] == align)
           ++hits;
-        else
+        else if (leaning[i] != align)
           pinned = false;
       }
     }

@@ -67,8 +67,9 @@ struct SearchSettings {
   int32_t namedRun = 5;
   // A field repeats plainly where it moved less than this part of the other field: a repeat
   // through a lossy encoding (a fine tilt through MPEG-2 leaves some with two fifths), never a
-  // new field. Where such repeats keep the 3:2 rhythm in every place for pinReach frames either
-  // side, they say the cadence whatever the combing says.
+  // new field. Where such repeats keep the 3:2 rhythm for pinReach frames either side, every
+  // other place of a repeat at least leaning the same way (below repeatRatio), they say the
+  // cadence whatever the combing says.
   double plainRepeatRatio = 0.45;
   int32_t pinReach = 7;
   double closeMargin = 0.5;  // frames whose runner-up is nearer than this are close calls
