@@ -70,8 +70,22 @@
 #     whole; real footage at 30p that changes only every 4 or 10 frames; 30p and 60i inserts
 #     of a few seconds cut into film. Like FINAL it is run once, at the end of the session it
 #     was made for, never tuned on, and checked before that with --truth-only alone.
+#   FINAL9 (seed 9, made when FINAL8 had been run and looked at; the camera footage and video
+#     of visp-images-data and the photographs of plasma-workspace-wallpapers, sources that no
+#     part above uses: aphasemeter on threes, showspatial, v360 panning photographs, pictures
+#     warmed by colortemperature, darkened by exposure, coloured by vibrance, huesaturation and
+#     colorize (each driven a little a picture by sendcmd), bent by lenscorrection and shear,
+#     warped by displace, cut up by swaprect, trails that lagfun leaves, xfade's fadeblack and
+#     hblur, fresh shapes and speeds) holds the kinds of all the parts, with more of the ones
+#     known to be hard: small shapes moving 3/7, 5/11 and 2/5 of a row and 1.6 and 2.3 rows a
+#     picture as 30p; a photograph tilted a row a picture as film; a still picture whose colour
+#     or brightness alone changes slowly, as 30p and as film; the shifted step of slow and of
+#     held material; footage at 25 pictures a second carried at 30p; footage at 30p that changes
+#     only every 5 or 12 frames and photographs nudged or brightened every 9 and 13; 30p and
+#     60i inserts of a few seconds cut into film. Like FINAL it is run once, at the end of the
+#     session it was made for, never tuned on, and checked before that with --truth-only alone.
 #
-# Usage: bench/foreign_clips.sh [--set tuning|held-out|final|final5|final6|final7|final8|smoke]
+# Usage: bench/foreign_clips.sh [--set tuning|held-out|final|final5|final6|final7|final8|final9|smoke]
 #                               [--only CLIP] [--keep DIR] [--work DIR] [--check-truth|--check]
 #                               [--truth-only] FOREIGN-CLIPS VELBRIN-CLI [RESULTS.tsv]
 #   --set          which part (tuning by default; smoke: one short clip at 320x240, seed 3)
@@ -217,6 +231,11 @@ case $set_name in
     footage=/usr/share/games/freecol/default/resources/video footage_package=freecol
     photos=/usr/share/games/freecol photos_package=freecol
     ;;
+  final9)
+    RANDOM=9
+    footage=/usr/share/visp-images-data/ViSP-images footage_package=visp-images-data
+    photos=/usr/share/wallpapers photos_package=plasma-workspace-wallpapers
+    ;;
   *) echo "no set $set_name" >&2; exit 2 ;;
 esac
 S=${W}x$H
@@ -271,6 +290,11 @@ pictures() {  # out count rate source...
 pics6=@F/demo/pictures/images held="loop=loop=-1:size=1,settb=AVTB,setpts=N/@R/TB,fps=@R"
 # Final8's film, map and engravings.
 reel8=@F/freecol-opening.video.ogg map8=@P/base/resources/images/ui/map.jpg ui8=@P/default/resources/images/ui
+# Final9's camera footage (sequences of pictures, read as image2) and photographs.
+mire9=@F/mire-2/image.%04d.pgm:f=image2 cube9=@F/mbt/cube/image%04d.pgm:f=image2
+solvay9=@F/Solvay/Solvay_conference_1927_Version2_2126x1463.jpg klimt9=@F/Klimt/Klimt.png wp9=contents/images/2560x1600.jpg
+planks9=@P/BytheWater/$wp9 pier9=@P/ColdRipple/$wp9 lake9=@P/DarkestHour/$wp9 boats9=@P/EveningGlow/$wp9
+leaf9=@P/FallenLeaf/$wp9 kite9=@P/Kite/$wp9 moss9=@P/OneStandsOut/$wp9 forest9=@P/Path/$wp9 dusk9=@P/summer_1am/$wp9
 declare -A material=(
   [bars]="testsrc2=size=@S:rate=@R"
   [zoom]="mandelbrot=size=@S:rate=@R"
@@ -489,6 +513,57 @@ declare -A material=(
   [volumetwos8]="aevalsrc=exprs='0.8*abs(sin(2*PI*0.6*t))*sin(2*PI*220*t)|0.8*abs(cos(2*PI*0.45*t))*sin(2*PI*330*t)':s=44100,showvolume=r=12:w=600:h=60:f=0.9:b=3,scale=@S,setsar=1,fps=@R"
   [still-map8]="movie=$map8,scale=$W:540,crop=$W:$H,setsar=1,$held"
   [still-natives8]="movie=$ui8/meet_natives.png,scale=@S,setsar=1,$held"
+  # Final9: material that no part above uses. The camera footage of the part's package (a
+  # hand-held camera over a target, a camera circling a cube, grey, as sequences of pictures)
+  # as film, at 25 pictures a second carried at 30p and 60i, at 12 a second as film on twos, at
+  # 6 and 2.5 a second carried at 30p, and its video of a cube as film; photographs of another
+  # package: a jetty tilted up a row a picture; a forest panned by v360 a twentieth of a degree
+  # a picture (about half a sample), at 25 a second carried at 30p, at 10 a second as film on
+  # mixed holds; moss spun fast by v360; a dusky lake zoomed slowly and brightened a step every
+  # 13 pictures; a grey pier bent more and more by lenscorrection, and wobbled by shear; a leaf
+  # warped by displace; boats cut up by swaprect; a kite's sky warmed by colortemperature, a
+  # lake darkened by exposure, the leaf's colours strengthened by vibrance, the boats' hue
+  # turned by huesaturation, the forest coloured by colorize, each a little a picture (sendcmd
+  # sends the picture's number to the filter); moss nudged every 9 pictures; boats dipping to
+  # black into the lake (xfade's fadeblack), the pier giving way to the jetty through a blur
+  # (hblur). Sparkles that lagfun leaves trails of; showspatial drawing two tones, aphasemeter
+  # on threes; a star, a hexagon, an arrow, an hourglass and a target moving three sevenths,
+  # five elevenths, two fifths, eight fifths and twenty-three tenths of a row a picture. Slow
+  # changes go by the picture's number, the same per picture at every rate.
+  [mire25_9]="movie=$mire9,trim=start_frame=40,scale=$W:$H,setsar=1,settb=AVTB,setpts=N/25/TB,fps=@R"
+  [cube25_9]="movie=$cube9,trim=start_frame=2,scale=$W:$H,setsar=1,settb=AVTB,setpts=N/25/TB,fps=@R"
+  [cubetwos9]="movie=$cube9,trim=start_frame=60,scale=$W:$H,setsar=1,settb=AVTB,setpts=N/12/TB,fps=@R"
+  [mirerare9]="movie=$mire9,trim=start_frame=150,scale=$W:$H,setsar=1,settb=AVTB,setpts=N/6/TB,fps=@R"
+  [cube2fps9]="movie=$cube9,trim=start_frame=100,scale=$W:$H,setsar=1,settb=AVTB,setpts=N*2/5/TB,fps=@R"
+  [plankstilt9]="movie=$planks9,scale=1120:700,setsar=1,format=yuv444p,$held,crop=$W:$H:170:'200-n'"
+  [forestpan9]="movie=$forest9,setsar=1,$held,sendcmd=c='0-99999 [expr] v360 yaw 0.05*N, [expr] v360 pitch -0.02*N',v360=input=equirect:output=flat:h_fov=80:v_fov=56:w=$W:h=$H"
+  [forest25_9]="movie=$forest9,setsar=1,loop=loop=-1:size=1,settb=AVTB,setpts=N/25/TB,fps=25,sendcmd=c='0-99999 [expr] v360 yaw 20+0.4*N',v360=input=equirect:output=flat:h_fov=80:v_fov=56:w=$W:h=$H,fps=@R"
+  [forestmixed9]="movie=$forest9,setsar=1,loop=loop=-1:size=1,settb=AVTB,setpts=N/10/TB,fps=10,sendcmd=c='0-99999 [expr] v360 yaw 40+2.5*N, [expr] v360 pitch -5+0.6*N',v360=input=equirect:output=flat:h_fov=80:v_fov=56:w=$W:h=$H,fps=@R"
+  [mossspin9]="movie=$moss9,setsar=1,$held,sendcmd=c='0-99999 [expr] v360 yaw 1.1*N, [expr] v360 roll 0.5*N',v360=input=equirect:output=flat:h_fov=70:v_fov=49:w=$W:h=$H"
+  [duskzoom9]="movie=$dusk9,scale=@S,setsar=1,$held,perspective=x0='0.36*in':y0='0.24*in':x1='W-0.36*in':y1='0.24*in':x2='0.36*in':y2='H-0.24*in':x3='W-0.36*in':y3='H-0.24*in':eval=frame"
+  [pierbreathe9]="movie=$pier9,scale=@S,setsar=1,$held,sendcmd=c='0-99999 [expr] lenscorrection k1 0.0015*N',lenscorrection=k1=0:k2=0:i=bilinear"
+  [shearpier9]="movie=$pier9,scale=@S,setsar=1,$held,sendcmd=c='0-99999 [expr] shear shx 0.25*sin(N/4), [expr] shear shy 0.1*cos(N/5)',shear=c=0x283038"
+  [ripplewarp9]="movie=$leaf9,scale=@S,setsar=1,$held[p];nullsrc=size=@S:rate=@R,geq=lum='128+9*sin(Y/23+N/3)':cb=128:cr=128[x];nullsrc=size=@S:rate=@R,geq=lum='128+7*cos(X/31-N/4)':cb=128:cr=128[y];[p][x][y]displace=edge=smear[out0]"
+  [swapboats9]="movie=$boats9,scale=@S,setsar=1,$held,swaprect=w=150:h=100:x1='mod(37*n,570)':y1='mod(23*n,380)':x2='570-mod(53*n,570)':y2='380-mod(29*n,380)'"
+  [kitewarm9]="movie=$kite9,scale=@S,setsar=1,$held,sendcmd=c='0-99999 [expr] colortemperature temperature 6500-20*N',colortemperature"
+  [lakedark9]="movie=$lake9,scale=@S,setsar=1,$held,sendcmd=c='0-99999 [expr] exposure exposure -0.004*N',exposure"
+  [leafvivid9]="movie=$leaf9,scale=@S,setsar=1,$held,sendcmd=c='0-99999 [expr] vibrance intensity 0.006*N',vibrance"
+  [boatshue9]="movie=$boats9,scale=@S,setsar=1,$held,sendcmd=c='0-99999 [expr] huesaturation hue 0.8*N',huesaturation"
+  [forestsepia9]="movie=$forest9,scale=@S,setsar=1,$held,sendcmd=c='0-99999 [expr] colorize mix 0.004*(N+4)',colorize=hue=35:saturation=0.5:lightness=0.5:mix=0"
+  [mossstep9]="movie=$moss9,scale=1000:625,setsar=1,format=yuv444p,$held,crop=$W:$H:'60+5*floor(n/9)':'40+3*floor(n/9)'"
+  [duskstep9]="movie=$dusk9,scale=@S,setsar=1,$held,sendcmd=c='0-99999 [expr] exposure exposure 0.06*floor(N/13)',exposure"
+  [dipblack9]="movie=$boats9,scale=@S,setsar=1,${held}[a];movie=$lake9,scale=@S,setsar=1,${held}[b];[a][b]xfade=transition=fadeblack:duration=3:offset=1[out0]"
+  [hblurx9]="movie=$pier9,scale=@S,setsar=1,${held}[a];movie=$planks9,scale=@S,setsar=1,${held}[b];[a][b]xfade=transition=hblur:duration=2:offset=1[out0]"
+  [lagdots9]="nullsrc=size=@S:rate=@R,geq=lum='16+220*gt(sin(X/6+N*0.9)*sin(Y/6-N*0.7)*sin((X+Y)/40+N/5),0.55)':cb='128+40*sin(X/90+N/13)':cr='128+40*cos(Y/70)',lagfun=decay=0.88"
+  [spatial9]="aevalsrc=exprs='0.6*sin(2*PI*3.1*t)*sin(2*PI*440*t)|0.6*cos(2*PI*2.3*t)*sin(2*PI*660*t)':s=48000,showspatial=s=240x160:win_size=4000:overlap=0.5,scale=@S:flags=neighbor,setsar=1,fps=@R"
+  [phasethrees9]="aevalsrc=exprs='0.7*sin(2*PI*220*t)|0.7*sin(2*PI*220*t+PI*(0.5+0.5*sin(2*PI*0.3*t)))':s=48000,aphasemeter=r=8:video=1:s=360x80[a][v];[a]anullsink;[v]scale=@S,setsar=1,fps=@R[out0]"
+  [star9]="color=c=0x2a3448:size=@S:rate=@R[g];nullsrc=size=22x22:rate=@R,format=yuva444p,geq=lum=230:cb=100:cr=150:a='if(lt(hypot(X-10.5,Y-10.5),6+4.5*cos(5*atan2(Y-10.5,X-10.5))),255,0)'[o];[g][o]overlay=x=100+6*n/5:y=430-3*n/7:eval=frame:format=yuv444[out0]"
+  [hexagon9]="color=c=0x46382c:size=@S:rate=@R[g];nullsrc=size=24x22:rate=@R,format=yuva444p,geq=lum=70:cb=160:cr=110:a='if(lte(max(abs(X-11.5)*0.866+abs(Y-10.5)*0.5,abs(Y-10.5)),10),255,0)'[o];[g][o]overlay=x=600-4*n/3:y=50+5*n/11:eval=frame:format=yuv444[out0]"
+  [arrow9]="color=c=0x33443a:size=@S:rate=@R[g];nullsrc=size=26x15:rate=@R,format=yuva444p,geq=lum=215:cb=140:cr=90:a='if(lt(X,14)*lt(abs(Y-7),2)+gte(X,13)*lt(abs(Y-7),(25-X)*0.6),255,0)'[o];[g][o]overlay=x=160+3*n:y=120+2*n/5:eval=frame:format=yuv444[out0]"
+  [hourglass9]="color=c=0x4c2e3a:size=@S:rate=@R[g];nullsrc=size=16x24:rate=@R,format=yuva444p,geq=lum=225:cb=120:cr=120:a='if(lte(abs(X-7.5),abs(Y-11.5)*0.62+1),255,0)'[o];[g][o]overlay=x=500-n/4:y=30+8*n/5:eval=frame:format=yuv444[out0]"
+  [target9]="color=c=0x203a3a:size=@S:rate=@R[g];nullsrc=size=23x23:rate=@R,format=yuva444p,geq=lum=235:cb=100:cr=170:a='if(lt(hypot(X-11,Y-11),3)+between(hypot(X-11,Y-11),7,10.5),255,0)'[o];[g][o]overlay=x=300+5*n/6:y=440-23*n/10:eval=frame:format=yuv444[out0]"
+  [still-solvay9]="movie=$solvay9,scale=$W:-2,crop=$W:$H,setsar=1,$held"
+  [still-klimt9]="movie=$klimt9,scale=$W:-2,crop=$W:$H,setsar=1,$held"
 )
 footage_tuning=("Megamind.avi" "vtest.avi")
 footage_held=("Megamind_bugy.avi" "tree.avi")
@@ -497,6 +572,7 @@ footage_final5=("oa4_launch.webm")
 footage_final6=("widgets/cityCC0.mpg")
 footage_final7=("display-dual-monitors.webm")
 footage_final8=("freecol-opening.video.ogg")
+footage_final9=("mire-2/image.%04d.pgm" "mbt/cube/image%04d.pgm" "video/cube.mpeg")
 
 # ---- clips ----------------------------------------------------------------------------------
 
@@ -773,6 +849,53 @@ clips_final8() {
   clip mixed-8 film "$F 200" "$(between 50 90)" \; video halfdisc8 "$(between 30 60)" \; film spectromixed8 "$(between 40 80)" \
     \; interlaced aurora8 "$(between 30 60)" \; shifted reelrare8 "$(between 30 60)" \; film maptilt8 "$(between 40 80)" \
     \; video mapstep8 "$(between 30 60)" \; edits 2
+}
+clips_final9() {
+  local F="footage mire-2/image.%04d.pgm" C="footage mbt/cube/image%04d.pgm"
+  clip mire-9 film "$F 30" "$(between 120 170)"
+  clip cuts-9 film lagdots9 "$(between 20 50)" \; film spatial9 "$(between 20 50)" \; film "footage video/cube.mpeg 20" "$(between 15 30)" \
+    \; film swapboats9 "$(between 20 50)" \; film duskzoom9 "$(between 7 30)" \; edits 3
+  clip holds-9 film cubetwos9 "$(between 35 70)" \; film phasethrees9 "$(between 35 70)" \; film forestmixed9 "$(between 35 70)"
+  clip tilt-9 film plankstilt9 "$(between 100 170)"
+  clip objects-9 film star9 "$(between 30 60)" \; film hexagon9 "$(between 30 60)" \; film arrow9 "$(between 30 60)" \
+    \; film hourglass9 "$(between 30 60)" \; film target9 "$(between 30 60)"
+  clip fades-9 film dipblack9 "$(between 90 120)" \; film hblurx9 "$(between 60 100)"
+  clip stills-9 film lagdots9 "$(between 30 60)" \; film still-solvay9 "$(between 48 100)" \; film "$C 60" "$(between 30 60)" \
+    \; video still-klimt9 "$(between 45 120)" \; film star9 "$(between 30 60)" \; edits 1
+  # Small shapes moving a fraction of a row a picture, or one and a half and two and a third
+  # rows, as 30p.
+  clip video30-slow-9 video star9 "$(between 30 55)" \; video hexagon9 "$(between 30 55)" \; video arrow9 "$(between 30 55)" \
+    \; video hourglass9 "$(between 30 55)" \; video target9 "$(between 30 55)"
+  # Pictures that differ only by a slow shift of colour or brightness, nothing moving, as 30p
+  # and as film.
+  clip video30-tint-9 video kitewarm9 "$(between 30 55)" \; video lakedark9 "$(between 30 55)" \; video leafvivid9 "$(between 30 55)" \
+    \; video boatshue9 "$(between 30 55)" \; video forestsepia9 "$(between 30 55)"
+  clip film-tint-9 film kitewarm9 "$(between 40 80)" \; film lakedark9 "$(between 40 80)" \; film boatshue9 "$(between 40 80)" \
+    \; film forestsepia9 "$(between 40 80)"
+  # 25 pictures a second carried at 30p: every sixth frame the one before again.
+  clip video30-25p-9 video mire25_9 "$(between 60 120)" \; video forest25_9 "$(between 40 80)" \; video cube25_9 "$(between 60 120)"
+  # Real footage that changes only every 5 and 12 frames, as 30p, and photographs nudged every 9
+  # and brightened every 13.
+  clip video30-sparse-9 video mirerare9 "$(between 50 90)" \; video mossstep9 "$(between 60 120)" \; video cube2fps9 "$(between 40 80)" \
+    \; video duskstep9 "$(between 60 120)"
+  clip video30-busy-9 video lagdots9 "$(between 50 80)" \; video shearpier9 "$(between 50 80)"
+  clip video60i-slow-9 interlaced forestpan9 "$(between 30 60)" \; interlaced pierbreathe9 "$(between 30 60)" \
+    \; interlaced duskzoom9 "$(between 30 60)"
+  # 30p a field out of step, of slow and of held material: every frame mixes two pictures, or
+  # some frames are whole and the others mix.
+  clip video60i-shift-9 shifted forestpan9 "$(between 40 80)" \; shifted mirerare9 "$(between 40 80)" \
+    \; shifted lakedark9 "$(between 40 80)" \; shifted mire25_9 "$(between 40 80)"
+  clip video60i-busy-9 interlaced ripplewarp9 "$(between 40 80)" \; interlaced mossspin9 "$(between 40 80)"
+  # 30p and 60i of a few seconds cut into film (the footage's 25 pictures a second at 60i too).
+  clip inserts-9 film "$F 300" "$(between 50 90)" \; video mire25_9 "$(between 60 120)" \; film phasethrees9 "$(between 30 70)" \
+    \; interlaced forestpan9 "$(between 60 120)" \; film plankstilt9 "$(between 30 70)" \; shifted mossstep9 "$(between 60 100)" \
+    \; film hexagon9 "$(between 30 70)" \; edits 2
+  clip inserts2-9 film cubetwos9 "$(between 40 80)" \; video mirerare9 "$(between 60 120)" \; film dipblack9 "$(between 40 80)" \
+    \; interlaced cube25_9 "$(between 60 120)" \; film target9 "$(between 40 80)" \; video kitewarm9 "$(between 60 100)" \
+    \; film boatshue9 "$(between 40 80)" \; edits 1
+  clip mixed-9 film "$C 20" "$(between 50 90)" \; video arrow9 "$(between 30 60)" \; film forestmixed9 "$(between 40 80)" \
+    \; interlaced pierbreathe9 "$(between 30 60)" \; shifted cube2fps9 "$(between 30 60)" \; film plankstilt9 "$(between 40 80)" \
+    \; video mossstep9 "$(between 30 60)" \; edits 2
 }
 clips_smoke() {
   clip smoke-mixed film bars 40 \; video object 25 \; film finepan 40 \; edits 1
