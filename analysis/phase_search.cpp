@@ -830,6 +830,14 @@ PhaseChoice Choose(std::span<const FrameMeasures> measures, const SearchSettings
     if (kinds[f - 1] == FrameKind::kVideo && heldOn(f)) kinds[f] = FrameKind::kVideo;
   for (size_t f = n - 1; f-- > 1;)
     if (kinds[f + 1] == FrameKind::kVideo && heldOn(f)) kinds[f] = FrameKind::kVideo;
+  // The cut into footage that holds its first picture is the footage's first frame: a cut whose
+  // weave with the frame before combs plainly (an encoding that starts a new group of pictures
+  // in a still changes it many times what changed before, and weaves whole). Frame 0 is
+  // measured against itself, and frame 1 looks like a cut.
+  for (size_t f = 2; f + 1 < n; ++f)
+    if (kinds[f] == FrameKind::kFilm && kinds[f + 1] == FrameKind::kVideo && !repeats[f] &&
+        CutAt(measures, f) && BothMove(measures[f], settings))
+      kinds[f] = FrameKind::kVideo;
   // Short stretches that look like video are film's repeats blurred by a lossy encoding, or,
   // where nothing moved, a still.
   for (size_t f = 0; f < n;) {
