@@ -117,12 +117,6 @@ bool CutAt(std::span<const FrameMeasures> measures, size_t f) {
 
 namespace {
 
-// Which frames show a repeated field as pulldown leaves one: never three frames running.
-// Motion that stirs the two fields unequally (a thin line that lands on even rows in one picture
-// and odd rows in the next) makes one field look still beside the other in frame after frame;
-// pulldown repeats a field at most twice in five frames, and a change of picture between the
-// fields of a frame (animation that holds its pictures) looks like a repeat in two frames
-// running, but not three. A repeat byte for byte is pulldown's own, wherever it stands.
 // Pulldown's repeats, while the film moves, come two and three frames apart by turns.
 constexpr size_t kPulldownGap = 3;
 
@@ -150,6 +144,13 @@ std::vector<bool> RepeatsOffRhythm(std::span<const FrameMeasures> measures,
   return off;
 }
 
+// Which frames show a repeated field as pulldown leaves one: never three frames running.
+// Motion that stirs the two fields unequally (a thin line that lands on even rows in one picture
+// and odd rows in the next) makes one field look still beside the other in frame after frame;
+// pulldown repeats a field at most twice in five frames, and a change of picture between the
+// fields of a frame (animation that holds its pictures) looks like a repeat in two frames
+// running, but not three. A repeat byte for byte is pulldown's own wherever it stands, unless it
+// is out of pulldown's rhythm (those frames are set in `offRhythm`).
 std::vector<bool> PulldownRepeats(std::span<const FrameMeasures> measures, const SearchSettings& s,
                                   std::vector<bool>& offRhythm) {
   const size_t n = measures.size();
@@ -439,9 +440,9 @@ double RepeatCost(const FrameMeasures& m, bool fieldOrderSwapped, int32_t phase,
   return cost;
 }
 
-// The phase a frame must have for the field it plainly repeats (all but unmoved beside the
-// other, which moved) to be pulldown's repeat, as a place in the cycle (the phase frame 0 would
-// have); -1 where it repeats no field plainly.
+// The phase a frame must have for the field it repeats (moved less than `ratio` of the other,
+// which moved) to be pulldown's repeat, as a place in the cycle (the phase frame 0 would have);
+// -1 where it repeats no field so.
 int32_t RepeatAlignment(const FrameMeasures& m, bool fieldOrderSwapped, size_t f,
                         const SearchSettings& s, double ratio) {
   const FieldMotion motion = MotionOf(m, s.stillChange);
