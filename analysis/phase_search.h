@@ -34,9 +34,9 @@ struct SearchSettings {
   // Where the frame is quiet, a field whose samples moved beyond noise in no smaller a part than
   // this of the other's is no repeat: a thin line creeping a row a frame lands on each field by
   // turns, and the edge of a small shape moving a fraction of a row a picture crosses a row
-  // in one field while the other's moves less than half as far, while an encoding stirs a few
-  // samples of a repeated field, no more.
-  double quietRepeatRatio = 0.4;
+  // in one field while the other's moves a quarter as far or more, while an encoding stirs a
+  // few samples of a repeated field, no more (at 320x240 up to a fourteenth of a moving field's).
+  double quietRepeatRatio = 0.2;
   // Video moves both fields, frame after frame: samples of each beyond noise, where its weave
   // combs more than this times the frame as it stands or the mean change is below noise; or
   // a mean change of more than videoChange.

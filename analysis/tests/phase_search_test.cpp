@@ -624,6 +624,22 @@ TEST(PhaseSearchTest, VideoThatLooksLikeFilmIsPassedThrough) {
         {0.000, {0.024, 0.024}, 0.033, 0.033, 0.000243, 0.000243},
         {0.000, {0.016, 0.015}, 0.022, 0.049, 0.000162, 0.000359},
         {0.000, {0.014, 0.014}, 0.022, 0.022, 0.000162, 0.000162}}},
+      // An hourglass moving eight fifths of a row a picture, 30p as made: its rows step one and
+      // two in a rhythm of five frames, as pulldown's repeats come, and where they step one,
+      // one field's samples move a quarter as far as the other's.
+      {"small shape moving eight fifths of a row a picture, 30p",
+       {
+           {0.000, {0.000, 0.000}, 0.011, 0.045, 0.000069, 0.000278},
+           {0.000, {0.041, 0.009}, 0.056, 0.056, 0.000347, 0.000347},
+           {0.000, {0.044, 0.016}, 0.056, 0.056, 0.000347, 0.000347},
+           {0.000, {0.000, 0.000}, 0.045, 0.011, 0.000278, 0.000069},
+           {0.000, {0.009, 0.041}, 0.056, 0.056, 0.000347, 0.000347},
+           {0.000, {0.000, 0.000}, 0.011, 0.045, 0.000069, 0.000278},
+           {0.000, {0.044, 0.016}, 0.056, 0.056, 0.000347, 0.000347},
+           {0.000, {0.041, 0.009}, 0.056, 0.056, 0.000347, 0.000347},
+           {0.000, {0.000, 0.000}, 0.045, 0.011, 0.000278, 0.000069},
+           {0.000, {0.009, 0.041}, 0.056, 0.056, 0.000347, 0.000347},
+       }},
       // A T moving seven quarters of a row a picture over a flat ground, 30p as made: its rows
       // step one, two, two and two, and where they step one, one field stays as it was byte
       // for byte, every fourth frame, both fields moving in the frames between.
