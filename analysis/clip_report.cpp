@@ -22,15 +22,19 @@ FieldSource Source(int32_t frame, int32_t parity, int32_t phase, bool swapped) {
   return {parity == cadence::PreviousFieldParity(swapped) ? std::max(frame - 1, 0) : frame, parity};
 }
 
+// Frame `f` lies in a stretch of video a field out of step, whose frames follow no cycle.
+bool OutOfStepAt(const PhaseChoice& choice, int32_t f) {
+  return std::any_of(choice.runsWithoutCadence.begin(), choice.runsWithoutCadence.end(),
+                     [&](const FrameRun& run) {
+                       return run.outOfStep && f >= run.first && f < run.first + run.count;
+                     });
+}
+
 class Pictures {
  public:
   Pictures(std::span<const FrameMeasures> measures, const PhaseChoice& choice,
            const SearchSettings& settings)
-      : measures_(measures), choice_(choice), settings_(settings), outOfStep_(measures.size()) {
-    for (const FrameRun& run : choice.runsWithoutCadence)
-      for (int32_t f = run.first; run.outOfStep && f < run.first + run.count; ++f)
-        if (static_cast<size_t>(f) < outOfStep_.size()) outOfStep_[static_cast<size_t>(f)] = true;
-  }
+      : measures_(measures), choice_(choice), settings_(settings) {}
 
   // Whether the frame shows the same picture as the frame before it, judged field by field:
   // the same field, or fields that did not change from one frame to the next.
@@ -82,7 +86,7 @@ class Pictures {
     const FrameMeasures& m = measures_[static_cast<size_t>(frame)];
     // Out of step, the fields of a frame belong to two pictures, which move by different
     // amounts: only a field that did not change at all is the same.
-    if (outOfStep_[static_cast<size_t>(frame)])
+    if (OutOfStepAt(choice_, frame))
       return (parity == 0 ? m.evenChange : m.oddChange) <= settings_.stillChange &&
              (parity == 0 ? m.evenMoved : m.oddMoved) <= kChangedFloor;
     const FieldMotion motion = MotionOf(m, settings_.stillChange);
@@ -108,7 +112,6 @@ class Pictures {
   std::span<const FrameMeasures> measures_;
   const PhaseChoice& choice_;
   const SearchSettings& settings_;
-  std::vector<bool> outOfStep_;  // per frame: in a stretch of video out of step
 };
 
 // The facts the drop plan goes by: which frames comb, which repeat the picture before, and
@@ -154,13 +157,7 @@ FrameFacts FactsOf(const Pictures& pictures, const PhaseChoice& choice,
 bool MixedBeforeRepeat(std::span<const FrameMeasures> measures, const PhaseChoice& choice,
                        const SearchSettings& settings, size_t f) {
   if (f + 1 >= measures.size() || choice.phases[f + 1] != 2) return false;
-  // Out of step, the phases follow no cycle.
-  const auto next = static_cast<int32_t>(f + 1);
-  if (std::any_of(choice.runsWithoutCadence.begin(), choice.runsWithoutCadence.end(),
-                  [&](const FrameRun& run) {
-                    return run.outOfStep && next >= run.first && next < run.first + run.count;
-                  }))
-    return false;
+  if (OutOfStepAt(choice, static_cast<int32_t>(f + 1))) return false;
   const FieldMotion motion = MotionOf(measures[f + 1], settings.stillChange);
   const int32_t repeatedParity = cadence::PreviousFieldParity(choice.fieldOrderSwapped);
   const double fresh = motion.Of(1 - repeatedParity);
@@ -211,17 +208,11 @@ std::vector<int32_t> BreakNeighbours(const PhaseChoice& choice, int32_t frameCou
   for (int32_t b : choice.breaks)
     if (!insideVideo(b)) frames.insert(frames.end(), {b - 1, b});
   // Video out of step is woven by its own combing, frame by frame.
-  const auto outOfStep = [&](int32_t f) {
-    return std::any_of(choice.runsWithoutCadence.begin(), choice.runsWithoutCadence.end(),
-                       [&](const FrameRun& run) {
-                         return run.outOfStep && f >= run.first && f < run.first + run.count;
-                       });
-  };
   for (const FrameRun& run : choice.runsWithoutCadence)
     if (run.kind == FrameKind::kVideo)
       for (int32_t f = run.first + run.count;
            f < frameCount && cadence::IsWoven(choice.phases[static_cast<size_t>(f)]) &&
-           !outOfStep(f);
+           !OutOfStepAt(choice, f);
            ++f)
         frames.push_back(f);
   return frames;

@@ -106,13 +106,16 @@ bool ColoursTurn(const FrameMeasures& m, const SearchSettings& s) {
   return !Moving(m, s) && std::min(m.colourChange[0], m.colourChange[1]) > s.colourStill;
 }
 
+// Both fields of `m` changed kCutJump times more than `before` moved.
+bool JumpsFrom(const FrameMeasures& m, const FrameMeasures& before) {
+  return std::min(m.evenChange, m.oddChange) >
+         kCutJump * std::max(before.evenChange, before.oddChange);
+}
+
 }  // namespace
 
 bool CutAt(std::span<const FrameMeasures> measures, size_t f) {
-  const FrameMeasures& m = measures[f];
-  const FrameMeasures& before = measures[f > 0 ? f - 1 : 0];
-  return std::min(m.evenChange, m.oddChange) >
-         kCutJump * std::max(before.evenChange, before.oddChange);
+  return JumpsFrom(measures[f], measures[f > 0 ? f - 1 : 0]);
 }
 
 namespace {
@@ -259,9 +262,7 @@ std::optional<PlaceMiddles> MiddlesByPlace(std::span<const FrameMeasures> measur
     const FrameMeasures& before = measures[moved];
     const bool brightnessStep = before.evenChange == 0 && before.oddChange == 0 &&
                                 std::max(m.evenMoved, m.oddMoved) <= kMovedFloor;
-    return std::min(m.evenChange, m.oddChange) >
-               kCutJump * std::max(before.evenChange, before.oddChange) &&
-           !brightnessStep;
+    return JumpsFrom(m, before) && !brightnessStep;
   };
   size_t first = f;
   while (first > 1 && f - first < kSteadyReach && !cut(first)) --first;

@@ -34,6 +34,14 @@ std::string Combed(const Clip& clip, const PhaseChoice& choice) {
   return combed;
 }
 
+// The frames after the first whose phase is not (frame + shift) % 5: off the cycle.
+std::string OffTheCycle(const PhaseChoice& choice, size_t shift) {
+  std::string off;
+  for (size_t f = 1; f < choice.phases.size(); ++f)
+    if (choice.phases[f] != (f + shift) % 5) off.append(" ").append(std::to_string(f));
+  return off;
+}
+
 // The frames after the first that the chosen phases weave.
 std::string Woven(const PhaseChoice& choice) {
   std::string woven;
@@ -119,10 +127,7 @@ TEST(PhaseSearchTest, RepeatsOfAFineTiltThroughAnEncodingDecide) {
   std::vector<FrameMeasures> measures(1, FrameMeasures{2.067, {2.067, 2.067}});
   for (int32_t i = 0; i < 3; ++i) measures.insert(measures.end(), tilt.begin(), tilt.end());
   const PhaseChoice choice = ChoosePhases(measures);
-  std::string off;
-  for (size_t f = 1; f < measures.size(); ++f)
-    if (choice.phases[f] != (f + 3) % 5) off.append(" ").append(std::to_string(f));
-  EXPECT_EQ(off, "");
+  EXPECT_EQ(OffTheCycle(choice, 3), "");
 }
 
 // The same at a clip's start, through MPEG-2 (another photograph, measured from its first
@@ -170,10 +175,7 @@ TEST(PhaseSearchTest, ARepeatBlurredPastPlainStillKeepsTheRhythm) {
       {4.073, {3.189, 3.073}, 17.546, 18.146, 0.473102, 0.477569},
   };
   const PhaseChoice choice = ChoosePhases(tilt);
-  std::string off;
-  for (size_t f = 1; f < tilt.size(); ++f)
-    if (choice.phases[f] != (f + 3) % 5) off.append(" ").append(std::to_string(f));
-  EXPECT_EQ(off, "");
+  EXPECT_EQ(OffTheCycle(choice, 3), "");
 }
 
 // Film on threes, then a cut into footage that changes every fourth frame and holds its first
