@@ -37,6 +37,10 @@ inline double FieldChange(const FrameMeasures& m, int32_t parity) {
   return parity == 0 ? m.evenChange : m.oddChange;
 }
 
+inline double FieldMoved(const FrameMeasures& m, int32_t parity) {
+  return parity == 0 ? m.evenMoved : m.oddMoved;
+}
+
 // How much each field moved, in whichever measure tells the fields apart the more: the part
 // of the samples that moved (a small object over a still ground, whose repeated field moves
 // nowhere even through a lossy encoding), or the mean change (busy pictures through a lossy

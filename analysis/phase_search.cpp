@@ -370,15 +370,24 @@ FrameKind KindOf(std::span<const FrameMeasures> measures, const std::vector<bool
   const size_t end = std::min(measures.size(), f + 3);
   if (end - first < 5) return otherwise;
   // Steady change beyond noise is video; below noise, where weaves comb plainly more than
-  // the frames as they stand, too.
+  // the frames as they stand, too. A mean change at noise tells nothing, yet where samples of
+  // both fields move beyond it in every frame, and as many in every place of the cycle, no
+  // field repeats: a slow zoom through a lossy encoding, whose new groups of pictures stir its
+  // mean change now and then. Pulldown's repeated fields move none so far.
   const bool steadily = ChangesSteadily(measures, f, s, FieldChange);
   const bool coloursShift = ColoursShiftSteadily(measures, f, s);
   bool beyondNoise = true;
-  for (size_t i = first; i < end; ++i)
+  bool samplesBeyondNoise = true;
+  for (size_t i = first; i < end; ++i) {
+    const FrameMeasures& m = measures[i];
     beyondNoise =
-        beyondNoise && (Held(measures, i) ||
-                        std::min(measures[i].evenChange, measures[i].oddChange) > s.stillChange);
+        beyondNoise && (Held(measures, i) || std::min(m.evenChange, m.oddChange) > s.stillChange);
+    samplesBeyondNoise = samplesBeyondNoise &&
+                         (Held(measures, i) || std::min(m.evenMoved, m.oddMoved) > kChangedFloor);
+  }
   if (steadily && beyondNoise) return FrameKind::kVideo;
+  if (steadily && samplesBeyondNoise && ChangesSteadily(measures, f, s, FieldMoved))
+    return FrameKind::kVideo;
   // Nothing repeats anywhere near: a stretch whose frames tell nothing either way is passed
   // through as it stands.
   const size_t nearFirst = f >= kSteadyReach ? f - kSteadyReach : 0;

@@ -558,6 +558,22 @@ TEST(PhaseSearchTest, VideoThatLooksLikeFilmIsPassedThrough) {
         {0.140, {0.336, 0.335}, 0.799, 0.794, 0.0164, 0.0158},
         {0.144, {0.327, 0.331}, 0.766, 0.775, 0.0153, 0.0159},
         {0.143, {0.333, 0.331}, 0.785, 0.801, 0.0153, 0.0159}}},
+      // A slower zoom of 30p through MPEG-2, whose change sits at noise: a frame now and then,
+      // and each new group of pictures, changes beyond it while its weaves comb a quarter more
+      // than the frame. The same part of each field's samples moves in every frame.
+      {"slower zoom, its change at noise, 30p through MPEG-2",
+       {{0.189, {0.239, 0.238}, 0.481, 0.483, 0.005376, 0.005469},
+        {0.189, {0.233, 0.234}, 0.476, 0.483, 0.005058, 0.005041},
+        {0.191, {0.236, 0.235}, 0.471, 0.463, 0.005029, 0.005029},
+        {0.190, {0.241, 0.236}, 0.493, 0.491, 0.005093, 0.004942},
+        {0.186, {0.233, 0.229}, 0.482, 0.474, 0.005145, 0.005336},
+        {0.185, {0.230, 0.230}, 0.476, 0.473, 0.005214, 0.005087},
+        {0.182, {0.233, 0.233}, 0.505, 0.508, 0.005041, 0.005069},
+        {0.182, {0.227, 0.227}, 0.465, 0.469, 0.005104, 0.005162},
+        {0.183, {0.233, 0.230}, 0.490, 0.484, 0.005255, 0.005116},
+        {0.181, {0.228, 0.229}, 0.490, 0.484, 0.005122, 0.005122},
+        {0.207, {0.385, 0.382}, 0.849, 0.861, 0.004965, 0.006024},
+        {0.195, {0.254, 0.247}, 0.528, 0.506, 0.005631, 0.004896}}},
       // Two soft blobs gliding a third of a sample a picture, 30p as made: smooth enough to
       // comb not at all as it stands, and a weave by a hundredth of a level.
       {"soft glide, 30p",
