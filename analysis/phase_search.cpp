@@ -222,22 +222,32 @@ bool SameInEveryLevel(const FrameMeasures& m) {
   return m.evenChange == 0 && m.oddChange == 0 && m.colourChange[0] == 0 && m.colourChange[1] == 0;
 }
 
-// Frame `f` all but repeats the frame before, between frames that change: its change is below
-// kAftermath of the lesser of theirs (pictures made at 25 a second and carried at 30 repeat
-// one in six, which an encoding stirs a little).
-bool HeldBetween(std::span<const FrameMeasures> measures, size_t f) {
+// Frames `first` to `first + count - 1` all but repeat the frame before, between frames that
+// change: each changes less than kAftermath of the lesser of theirs, and moves no sample beyond
+// noise (pictures made at 25 a second and carried at 30 repeat one in six, which an encoding
+// stirs a little; footage that itself holds a picture now and then holds it for two frames).
+bool HeldRunBetween(std::span<const FrameMeasures> measures, size_t first, size_t count) {
   const auto most = [&](size_t i) {
     return std::max(measures[i].evenChange, measures[i].oddChange);
   };
-  return f >= 1 && f + 1 < measures.size() &&
-         most(f) < kAftermath * std::min(most(f - 1), most(f + 1)) &&
-         std::max(measures[f].evenMoved, measures[f].oddMoved) <= kMovedFloor;
+  if (first < 1 || first + count >= measures.size()) return false;
+  const double around = kAftermath * std::min(most(first - 1), most(first + count));
+  for (size_t i = first; i < first + count; ++i)
+    if (most(i) >= around || std::max(measures[i].evenMoved, measures[i].oddMoved) > kMovedFloor)
+      return false;
+  return true;
 }
 
-// A frame that shows the picture before it again, in every level or all but: footage whose
-// pictures come more slowly than the frames holds some, and they tell nothing of how it moves.
+bool HeldBetween(std::span<const FrameMeasures> measures, size_t f) {
+  return HeldRunBetween(measures, f, 1);
+}
+
+// A frame that shows the picture before it again, in every level or all but, alone or with the
+// frame beside it: footage whose pictures come more slowly than the frames holds some, and they
+// tell nothing of how it moves.
 bool Held(std::span<const FrameMeasures> measures, size_t f) {
-  return SameInEveryLevel(measures[f]) || HeldBetween(measures, f);
+  return SameInEveryLevel(measures[f]) || HeldBetween(measures, f) ||
+         HeldRunBetween(measures, f, 2) || (f >= 1 && HeldRunBetween(measures, f - 1, 2));
 }
 
 constexpr auto kPlaces = static_cast<size_t>(cadence::kCadenceLength);

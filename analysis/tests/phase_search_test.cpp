@@ -685,6 +685,44 @@ TEST(PhaseSearchTest, VideoThatLooksLikeFilmIsPassedThrough) {
   }
 }
 
+// Footage at 25 pictures a second that itself holds some, carried at 30p through MPEG-2: it
+// holds a picture for one frame or two between changes that run two frames. Past the clip's
+// first frames, too few to show every place of the cycle, nothing is woven; there only held
+// frames are, which woven show the same picture.
+TEST(PhaseSearchTest, FootageHoldingOneFrameOrTwoIsVideo) {
+  // combAsIs, combWoven, evenChange, oddChange, evenMoved, oddMoved
+  const std::vector<FrameMeasures> pattern = {
+      {0.151, {5.415, 5.422}, 6.587, 6.602, 0.221302, 0.222234},
+      {0.148, {0.218, 0.220}, 0.303, 0.301, 0.000000, 0.000006},
+      {0.152, {5.895, 5.900}, 7.116, 7.120, 0.234844, 0.234954},
+      {0.162, {5.807, 5.822}, 7.095, 7.102, 0.238663, 0.239821},
+      {0.156, {0.172, 0.170}, 0.100, 0.100, 0.000000, 0.000000},
+      {0.155, {0.228, 0.227}, 0.278, 0.276, 0.000006, 0.000000},
+      {0.171, {7.258, 7.264}, 8.623, 8.628, 0.281852, 0.282297},
+      {0.105, {0.310, 0.311}, 0.767, 0.764, 0.000006, 0.000023},
+      {0.146, {5.988, 5.997}, 7.287, 7.301, 0.235307, 0.235579},
+      {0.159, {5.670, 5.662}, 6.978, 6.980, 0.234468, 0.233872},
+      {0.153, {0.169, 0.169}, 0.099, 0.098, 0.000000, 0.000000},
+      {0.153, {0.229, 0.230}, 0.276, 0.276, 0.000000, 0.000000},
+      {0.161, {6.413, 6.416}, 7.767, 7.774, 0.261406, 0.261777},
+      {0.158, {0.222, 0.222}, 0.260, 0.262, 0.000000, 0.000000},
+      {0.164, {5.797, 5.805}, 7.125, 7.128, 0.236696, 0.237124},
+      {0.171, {7.379, 7.390}, 8.812, 8.817, 0.284988, 0.285480},
+      {0.162, {0.180, 0.179}, 0.106, 0.103, 0.000000, 0.000000},
+      {0.160, {0.215, 0.215}, 0.215, 0.217, 0.000000, 0.000000}};
+  std::vector<FrameMeasures> measures;
+  while (measures.size() < 60) measures.insert(measures.end(), pattern.begin(), pattern.end());
+  const PhaseChoice choice = ChoosePhases(measures);
+  for (size_t f = 1; f < measures.size(); ++f) {
+    if (!cadence::IsWoven(choice.phases[f])) continue;
+    EXPECT_LT(f, 8u);
+    EXPECT_LT(measures[f].evenChange, 0.5) << f;
+  }
+  ASSERT_EQ(choice.runsWithoutCadence.size(), 1u);
+  EXPECT_EQ(choice.runsWithoutCadence[0].kind, FrameKind::kVideo);
+  EXPECT_LE(choice.runsWithoutCadence[0].first, 8);
+}
+
 // A slow zoom of a finely detailed photograph, 30p through MPEG-2 from the clip's first frame:
 // the encoding changes every other frame by half as much again as the frames between, both
 // fields of each alike. Video from the start, no frame woven.
