@@ -84,8 +84,25 @@
 #     only every 5 or 12 frames and photographs nudged or brightened every 9 and 13; 30p and
 #     60i inserts of a few seconds cut into film. Like FINAL it is run once, at the end of the
 #     session it was made for, never tuned on, and checked before that with --truth-only alone.
+#   FINAL10 (seed 10, made when FINAL9 had been run and looked at; the webcam and terminal
+#     recording, the phone footage of a dog, the photographs and the spoken word of
+#     forensics-samples-files, sources that no part above uses: ebur128 measuring speech (ten
+#     pictures a second, mixed holds as film), pictures reddened by colorchannelmixer, dimmed,
+#     brightened and faded by colorlevels, warmed by colorcorrect, pushed to red by
+#     colorcontrast (each driven a little a picture by sendcmd), a fast pan smeared by dblur,
+#     another drawn by its edges (kirsch, negate), a third under pixelize, xfade's fadewhite and
+#     distance, fresh shapes and speeds) holds the kinds of all the parts, with more of the ones
+#     known to be hard: small shapes moving 4/13, 6/7 and 2/9 of a row and 9/5 and 11/4 rows a
+#     picture as 30p and as film (the 2/9 a tiny drop); photographs zoomed, glided and leaning
+#     back slowly as 30p; a photograph tilted a row a picture as film; a still picture whose
+#     colour or brightness alone changes slowly, as 30p and as film; the shifted step of slow
+#     and of held material; footage at 25 pictures a second carried at 30p; footage at 30p that
+#     changes only every 7 or 15 frames and photographs nudged or brightened every 6 and 17; 30p
+#     and 60i inserts of a few seconds cut into film. Like FINAL it is run once, at the end of
+#     the session it was made for, never tuned on, and checked before that with --truth-only
+#     alone.
 #
-# Usage: bench/foreign_clips.sh [--set tuning|held-out|final|final5|final6|final7|final8|final9|smoke]
+# Usage: bench/foreign_clips.sh [--set tuning|held-out|final|final5|final6|final7|final8|final9|final10|smoke]
 #                               [--only CLIP] [--keep DIR] [--work DIR] [--check-truth|--check]
 #                               [--truth-only] FOREIGN-CLIPS VELBRIN-CLI [RESULTS.tsv]
 #   --set          which part (tuning by default; smoke: one short clip at 320x240, seed 3)
@@ -236,6 +253,10 @@ case $set_name in
     footage=/usr/share/visp-images-data/ViSP-images footage_package=visp-images-data
     photos=/usr/share/wallpapers photos_package=plasma-workspace-wallpapers
     ;;
+  final10)
+    RANDOM=10
+    footage=/usr/share/forensics-samples/original-files footage_package=forensics-samples-files
+    ;;
   *) echo "no set $set_name" >&2; exit 2 ;;
 esac
 S=${W}x$H
@@ -295,6 +316,11 @@ mire9=@F/mire-2/image.%04d.pgm:f=image2 cube9=@F/mbt/cube/image%04d.pgm:f=image2
 solvay9=@F/Solvay/Solvay_conference_1927_Version2_2126x1463.jpg klimt9=@F/Klimt/Klimt.png wp9=contents/images/2560x1600.jpg
 planks9=@P/BytheWater/$wp9 pier9=@P/ColdRipple/$wp9 lake9=@P/DarkestHour/$wp9 boats9=@P/EveningGlow/$wp9
 leaf9=@P/FallenLeaf/$wp9 kite9=@P/Kite/$wp9 moss9=@P/OneStandsOut/$wp9 forest9=@P/Path/$wp9 dusk9=@P/summer_1am/$wp9
+# Final10's phone and webcam footage, its photographs and its spoken word.
+hello10=@F/movie2/movie-hello.mp4 helloavi10=@F/movie2/movie-hello.avi pup10=@F/movie1/VID_20191220_170832.mp4
+roots10=@F/pic1/IMG-20191006-WA0002.jpg city10=@F/pic1/IMG_1054.JPG board10=@F/pic1/IMG_20200827_231612.jpg
+xmas10=@F/pic2/IMG_20191224_234846.jpg dog10=@F/pic2/IMG_20200124_231153.jpg park10=@F/pic2/IMG_20200608_111614.jpg
+speech10=@F/audio1/debian.ogg
 declare -A material=(
   [bars]="testsrc2=size=@S:rate=@R"
   [zoom]="mandelbrot=size=@S:rate=@R"
@@ -564,6 +590,55 @@ declare -A material=(
   [target9]="color=c=0x203a3a:size=@S:rate=@R[g];nullsrc=size=23x23:rate=@R,format=yuva444p,geq=lum=235:cb=100:cr=170:a='if(lt(hypot(X-11,Y-11),3)+between(hypot(X-11,Y-11),7,10.5),255,0)'[o];[g][o]overlay=x=300+5*n/6:y=440-23*n/10:eval=frame:format=yuv444[out0]"
   [still-solvay9]="movie=$solvay9,scale=$W:-2,crop=$W:$H,setsar=1,$held"
   [still-klimt9]="movie=$klimt9,scale=$W:-2,crop=$W:$H,setsar=1,$held"
+  # Final10: material that no part above uses. The footage of the part's package (a webcam
+  # and a terminal recorded at 30 and at 25 pictures a second, a phone's few seconds of a dog)
+  # as film, at 25 carried at 30p and 60i, the webcam's face at 12 a second on twos and the
+  # dog at 8 on threes as film, the recording every 7 and 15 frames carried at 30p; its
+  # photographs: a city tilted up a row a picture; a park zoomed in slowly by perspective, at
+  # 25 a second carried at 30p too; a festive table glided a third of a sample across and a
+  # seventh down a picture; a circuit board leaning back slowly (perspective's top corners
+  # closing); dogs under a tree reddened by colorchannelmixer, a dog (turned the right way up) dimmed by colorlevels, the
+  # park warmed by colorcorrect, the city pushed to red by colorcontrast, each a little a
+  # picture (sendcmd sends the picture's number); the park nudged every 6 pictures and the table
+  # brightened by colorlevels every 17; the table fading in from black and out to white by
+  # colorlevels, the park giving way to the tree through white (xfade's fadewhite) and the
+  # board to the city by distance; the city panned fast and smeared by dblur, the board
+  # scanned fast and drawn by its edges (kirsch), the park panned under pixelize. The spoken
+  # word of the package measured by ebur128 (ten pictures a second, mixed holds as film); a
+  # heart, a pacman, a zigzag, a tiny drop and a trapezoid moving four thirteenths, six
+  # sevenths, nine fifths, two ninths and eleven quarters of a row a picture. Slow changes go
+  # by the picture's number, the same per picture at every rate.
+  [hello25_10]="movie=$helloavi10,trim=start_frame=6,scale=$W:$H,setsar=1,settb=AVTB,setpts=N/25/TB,fps=@R"
+  [face25_10]="movie=$helloavi10,trim=start_frame=40,crop=192:144:90:70,scale=@S,setsar=1,settb=AVTB,setpts=N/25/TB,fps=@R"
+  [facetwos10]="movie=$hello10,trim=start_frame=30,crop=240:180:120:86,scale=@S,setsar=1,settb=AVTB,setpts=N/12/TB,fps=@R"
+  [pupthrees10]="movie=$pup10,scale=$W:$H,setsar=1,settb=AVTB,setpts=N/8/TB,fps=@R"
+  [hellorare10]="movie=$hello10,trim=start_frame=20,scale=$W:$H,setsar=1,settb=AVTB,setpts=N*7/30/TB,fps=@R"
+  [hello2fps10]="movie=$hello10,trim=start_frame=90,scale=$W:$H,setsar=1,settb=AVTB,setpts=N/2/TB,fps=@R"
+  [citytilt10]="movie=$city10,scale=1000:750,setsar=1,format=yuv444p,$held,crop=$W:$H:150:'30+n'"
+  [parkzoom10]="movie=$park10,scale=@S,setsar=1,$held,perspective=x0='0.21*in':y0='0.14*in':x1='W-0.21*in':y1='0.14*in':x2='0.21*in':y2='H-0.14*in':x3='W-0.21*in':y3='H-0.14*in':eval=frame"
+  [park25_10]="movie=$park10,scale=@S,setsar=1,loop=loop=-1:size=1,settb=AVTB,setpts=N/25/TB,fps=25,perspective=x0='0.21*in':y0='0.14*in':x1='W-0.21*in':y1='0.14*in':x2='0.21*in':y2='H-0.14*in':x3='W-0.21*in':y3='H-0.14*in':eval=frame,fps=@R"
+  [xmasglide10]="movie=$xmas10,scale=800:600,setsar=1,gblur=sigma=1,$held,perspective=x0='12+in/3':y0='9+in/7':x1='812+in/3':y1='9+in/7':x2='12+in/3':y2='609+in/7':x3='812+in/3':y3='609+in/7':eval=frame,crop=$W:$H:0:0"
+  [boardlean10]="movie=$board10,scale=@S,setsar=1,$held,perspective=x0='0.3*in':y0=0:x1='W-0.3*in':y1=0:x2=0:y2=H:x3=W:y3=H:eval=frame"
+  [rootsred10]="movie=$roots10,scale=@S,setsar=1,$held,sendcmd=c='0-99999 [expr] colorchannelmixer rb 0.002*N, [expr] colorchannelmixer bb 1-0.0015*N',colorchannelmixer"
+  [dogdim10]="movie=$dog10,hflip,vflip,scale=@S,setsar=1,$held,sendcmd=c='0-99999 [expr] colorlevels romax 1-0.003*N, [expr] colorlevels gomax 1-0.003*N, [expr] colorlevels bomax 1-0.003*N',colorlevels"
+  [parkwarm10]="movie=$park10,scale=@S,setsar=1,$held,sendcmd=c='0-99999 [expr] colorcorrect rh 0.0012*N, [expr] colorcorrect bh -0.0012*N',colorcorrect"
+  [cityred10]="movie=$city10,scale=@S,setsar=1,$held,sendcmd=c='0-99999 [expr] colorcontrast rc 0.003*N',colorcontrast=rcw=1"
+  [parkstep10]="movie=$park10,scale=1000:750,setsar=1,format=yuv444p,$held,crop=$W:$H:'50+3*floor(n/6)':'30+2*floor(n/6)'"
+  [xmasstep10]="movie=$xmas10,scale=@S,setsar=1,$held,sendcmd=c='0-99999 [expr] colorlevels rimax 1-0.035*floor(N/17), [expr] colorlevels gimax 1-0.035*floor(N/17), [expr] colorlevels bimax 1-0.035*floor(N/17)',colorlevels"
+  [xmasfade10]="movie=$xmas10,scale=@S,setsar=1,$held,sendcmd=c='0-99999 [expr] colorlevels romax 1/(1+exp((22-N)/6)), [expr] colorlevels gomax 1/(1+exp((22-N)/6)), [expr] colorlevels bomax 1/(1+exp((22-N)/6)), [expr] colorlevels romin 1/(1+exp((95-N)/7)), [expr] colorlevels gomin 1/(1+exp((95-N)/7)), [expr] colorlevels bomin 1/(1+exp((95-N)/7))',colorlevels"
+  [whitex10]="movie=$park10,scale=@S,setsar=1,${held}[a];movie=$roots10,scale=@S,setsar=1,${held}[b];[a][b]xfade=transition=fadewhite:duration=2:offset=1[out0]"
+  [distancex10]="movie=$board10,scale=@S,setsar=1,${held}[a];movie=$city10,scale=@S,setsar=1,${held}[b];[a][b]xfade=transition=distance:duration=2:offset=1[out0]"
+  [citydash10]="movie=$city10,scale=1800:1350,setsar=1,$held,crop=$W:$H:'20+n*7':'300+n*2',dblur=angle=15:radius=4"
+  [boardscan10]="movie=$board10,scale=2000:1500,setsar=1,$held,crop=$W:$H:'100+n*6':'80+n*5',kirsch=planes=1,negate=components=y"
+  [pixpark10]="movie=$park10,scale=1600:1200,setsar=1,$held,crop=$W:$H:'30+n*5':'200+n',pixelize=w=12:h=12"
+  [ebur10]="amovie=$speech10,ebur128=video=1:size=@S:meter=18[v][a];[a]anullsink;[v]setsar=1,fps=@R[out0]"
+  [heart10]="color=c=0x3a2838:size=@S:rate=@R[g];nullsrc=size=23x21:rate=@R,format=yuva444p,geq=lum=200:cb=110:cr=190:a='if(lte(pow((X-11)/8.5,2)+pow((12-Y)/8.5-0.8*sqrt(abs((X-11)/8.5)),2),1),255,0)'[o];[g][o]overlay=x=140+5*n/4:y=60+4*n/13:eval=frame:format=yuv444[out0]"
+  [pacman10]="color=c=0x1e2a44:size=@S:rate=@R[g];nullsrc=size=24x24:rate=@R,format=yuva444p,geq=lum=225:cb=60:cr=150:a='if(lt(hypot(X-11.5,Y-11.5),11)*gt(abs(atan2(Y-11.5,X-11.5)),0.55),255,0)'[o];[g][o]overlay=x=620-3*n/2:y=400-6*n/7:eval=frame:format=yuv444[out0]"
+  [zigzag10]="color=c=0x3c4630:size=@S:rate=@R[g];nullsrc=size=32x12:rate=@R,format=yuva444p,geq=lum=40:cb=140:cr=100:a='if(lt(abs(Y-5.5-4*(2*abs(mod(X/6,2)-1)-1)),1.6),255,0)'[o];[g][o]overlay=x=200+n/3:y=20+9*n/5:eval=frame:format=yuv444[out0]"
+  [drop10]="color=c=0x24343c:size=@S:rate=@R[g];nullsrc=size=6x9:rate=@R,format=yuva444p,geq=lum=235:cb=150:cr=100:a='if(lt(hypot(X-2.5,Y-5.5),2.7)+lt(abs(X-2.5)*2.2,Y-0.5)*lt(Y,5),255,0)'[o];[g][o]overlay=x=420-n/5:y=150+2*n/9:eval=frame:format=yuv444[out0]"
+  [trapezoid10]="color=c=0x4a3a2e:size=@S:rate=@R[g];nullsrc=size=28x14:rate=@R,format=yuva444p,geq=lum=210:cb=100:cr=130:a='if(lte(abs(X-13.5),7+Y/2),255,0)'[o];[g][o]overlay=x=560-2*n:y=30+11*n/4:eval=frame:format=yuv444[out0]"
+  [still-board10]="movie=$board10,scale=$W:-2,crop=$W:$H,setsar=1,$held"
+  [still-xmas10]="movie=$xmas10,scale=$W:-2,crop=$W:$H,setsar=1,$held"
 )
 footage_tuning=("Megamind.avi" "vtest.avi")
 footage_held=("Megamind_bugy.avi" "tree.avi")
@@ -573,6 +648,7 @@ footage_final6=("widgets/cityCC0.mpg")
 footage_final7=("display-dual-monitors.webm")
 footage_final8=("freecol-opening.video.ogg")
 footage_final9=("mire-2/image.%04d.pgm" "mbt/cube/image%04d.pgm" "video/cube.mpeg")
+footage_final10=("movie2/movie-hello.mp4" "movie1/VID_20191220_170832.mp4")
 
 # ---- clips ----------------------------------------------------------------------------------
 
@@ -896,6 +972,55 @@ clips_final9() {
   clip mixed-9 film "$C 20" "$(between 50 90)" \; video arrow9 "$(between 30 60)" \; film forestmixed9 "$(between 40 80)" \
     \; interlaced pierbreathe9 "$(between 30 60)" \; shifted cube2fps9 "$(between 30 60)" \; film plankstilt9 "$(between 40 80)" \
     \; video mossstep9 "$(between 30 60)" \; edits 2
+}
+clips_final10() {
+  local F="footage movie2/movie-hello.mp4" D="footage movie1/VID_20191220_170832.mp4"
+  clip hello-10 film "$F 40" "$(between 120 170)"
+  clip cuts-10 film pixpark10 "$(between 20 50)" \; film citydash10 "$(between 20 50)" \; film "$D 4" "$(between 15 30)" \
+    \; film rootsred10 "$(between 20 50)" \; film parkzoom10 "$(between 7 30)" \; edits 3
+  clip holds-10 film facetwos10 "$(between 35 70)" \; film pupthrees10 "$(between 35 70)" \; film ebur10 "$(between 35 70)"
+  clip tilt-10 film citytilt10 "$(between 100 170)"
+  # Small shapes moving a fraction of a row a picture (a tiny drop two ninths of a row), or
+  # one and four fifths and two and three quarters rows, as film and as 30p.
+  clip objects-10 film heart10 "$(between 30 60)" \; film pacman10 "$(between 30 60)" \; film zigzag10 "$(between 30 60)" \
+    \; film drop10 "$(between 30 60)" \; film trapezoid10 "$(between 30 60)"
+  clip fades-10 film xmasfade10 "$(between 90 120)" \; film whitex10 "$(between 60 100)"
+  clip stills-10 film boardscan10 "$(between 30 60)" \; film still-board10 "$(between 48 100)" \; film "$F 150" "$(between 30 60)" \
+    \; video still-xmas10 "$(between 45 120)" \; film heart10 "$(between 30 60)" \; edits 1
+  clip video30-slow-10 video heart10 "$(between 30 55)" \; video pacman10 "$(between 30 55)" \; video zigzag10 "$(between 30 55)" \
+    \; video drop10 "$(between 30 55)" \; video trapezoid10 "$(between 30 55)"
+  # Photographs zoomed, glided and leaning back slowly as 30p: a small change a frame.
+  clip video30-zoom-10 video parkzoom10 "$(between 40 70)" \; video xmasglide10 "$(between 40 70)" \; video boardlean10 "$(between 40 70)"
+  # Pictures that differ only by a slow shift of colour or brightness, nothing moving, as 30p
+  # and as film.
+  clip video30-tint-10 video rootsred10 "$(between 30 55)" \; video dogdim10 "$(between 30 55)" \; video parkwarm10 "$(between 30 55)" \
+    \; video cityred10 "$(between 30 55)"
+  clip film-tint-10 film rootsred10 "$(between 40 80)" \; film dogdim10 "$(between 40 80)" \; film parkwarm10 "$(between 40 80)" \
+    \; film cityred10 "$(between 40 80)"
+  # 25 pictures a second carried at 30p: every sixth frame the one before again.
+  clip video30-25p-10 video hello25_10 "$(between 60 120)" \; video park25_10 "$(between 40 80)" \; video face25_10 "$(between 60 120)"
+  # Real footage that changes only every 7 and 15 frames, as 30p, and photographs nudged every 6
+  # and brightened every 17.
+  clip video30-sparse-10 video hellorare10 "$(between 50 90)" \; video parkstep10 "$(between 60 120)" \; video hello2fps10 "$(between 40 80)" \
+    \; video xmasstep10 "$(between 60 120)"
+  clip video30-busy-10 video boardscan10 "$(between 50 80)" \; video pixpark10 "$(between 50 80)"
+  clip video60i-slow-10 interlaced xmasglide10 "$(between 30 60)" \; interlaced dogdim10 "$(between 30 60)" \
+    \; interlaced boardlean10 "$(between 30 60)"
+  # 30p a field out of step, of slow and of held material: every frame mixes two pictures, or
+  # some frames are whole and the others mix.
+  clip video60i-shift-10 shifted parkzoom10 "$(between 40 80)" \; shifted hellorare10 "$(between 40 80)" \
+    \; shifted parkwarm10 "$(between 40 80)" \; shifted face25_10 "$(between 40 80)"
+  clip video60i-busy-10 interlaced citydash10 "$(between 40 80)" \; interlaced boardscan10 "$(between 40 80)"
+  # 30p and 60i of a few seconds cut into film (the footage's 25 pictures a second at 60i too).
+  clip inserts-10 film "$F 100" "$(between 50 90)" \; video hello25_10 "$(between 60 120)" \; film pupthrees10 "$(between 30 70)" \
+    \; interlaced xmasglide10 "$(between 60 120)" \; film citytilt10 "$(between 30 70)" \; shifted parkstep10 "$(between 60 100)" \
+    \; film drop10 "$(between 30 70)" \; edits 2
+  clip inserts2-10 film facetwos10 "$(between 40 80)" \; video hellorare10 "$(between 60 120)" \; film distancex10 "$(between 40 80)" \
+    \; interlaced face25_10 "$(between 60 120)" \; film pacman10 "$(between 40 80)" \; video cityred10 "$(between 60 100)" \
+    \; film parkwarm10 "$(between 40 80)" \; edits 1
+  clip mixed-10 film "$F 20" "$(between 50 90)" \; video zigzag10 "$(between 30 60)" \; film ebur10 "$(between 40 80)" \
+    \; interlaced parkzoom10 "$(between 30 60)" \; shifted hello2fps10 "$(between 30 60)" \; film citytilt10 "$(between 40 80)" \
+    \; video xmasstep10 "$(between 30 60)" \; edits 2
 }
 clips_smoke() {
   clip smoke-mixed film bars 40 \; video object 25 \; film finepan 40 \; edits 1
