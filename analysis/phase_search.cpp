@@ -368,6 +368,26 @@ bool BothChangeAtAll(const FrameMeasures& m, const SearchSettings& s) {
          (!Moving(m, s) || least >= s.alikeFields * most);
 }
 
+// Both fields of every frame from `first` to `end` changed, alike, and each as much as the frame
+// before it, to within alikeFields: a still whose brightness drifts, each frame a picture of its
+// own, as only a clip that kept every level shows it. Pulldown would leave a field as it was two
+// times in five, and a lossy encoding changes the frames unevenly.
+bool ChangesEvenly(std::span<const FrameMeasures> measures, size_t first, size_t end,
+                   const SearchSettings& s) {
+  const auto alike = [&](double a, double b) {
+    return std::min(a, b) > 0 && std::min(a, b) >= s.alikeFields * std::max(a, b);
+  };
+  for (size_t i = std::max<size_t>(first, 1); i < end; ++i) {
+    const FrameMeasures& m = measures[i];
+    if (!alike(m.evenChange, m.oddChange)) return false;
+    // Frame 0 is measured against itself.
+    const FrameMeasures& before = measures[i - 1];
+    if (i >= 2 && !(alike(m.evenChange, before.evenChange) && alike(m.oddChange, before.oddChange)))
+      return false;
+  }
+  return true;
+}
+
 // Still where the frame does not move from the one before; video where it and the frames
 // around it change in both fields with no repeat, which five frames of film never do, or where
 // the pictures around it change only between frames.
@@ -408,13 +428,14 @@ FrameKind KindOf(std::span<const FrameMeasures> measures, const std::vector<bool
   // Pictures made at 25 a second and carried at 30 repeat one frame whole in six: one frame
   // that all but repeats the one before, between frames that change, and combs as it stands
   // as much as woven, tells nothing either way.
+  const bool evenly = noRepeatNear && ChangesEvenly(measures, first, end, s);
   int32_t unmoved = 0;
   for (size_t i = first; i < end; ++i) {
     const FrameMeasures& m = measures[i];
     if (HeldBetween(measures, i) && TellsNothing(m) && unmoved++ == 0) continue;
     const bool quietly =
         (steadily && WeavesTellVideo(m, s)) || ColoursTurn(m, s) ||
-        ((coloursShift || (noRepeatNear && TellsNothing(m))) && BothChangeAtAll(m, s));
+        ((coloursShift || evenly || (noRepeatNear && TellsNothing(m))) && BothChangeAtAll(m, s));
     if (repeats[i] || !(BothMove(m, s) || quietly || offRhythm[i])) return otherwise;
   }
   return FrameKind::kVideo;

@@ -685,42 +685,61 @@ TEST(PhaseSearchTest, VideoThatLooksLikeFilmIsPassedThrough) {
   }
 }
 
-// Footage at 25 pictures a second that itself holds some, carried at 30p through MPEG-2: it
-// holds a picture for one frame or two between changes that run two frames. Past the clip's
-// first frames, too few to show every place of the cycle, nothing is woven; there only held
-// frames are, which woven show the same picture.
-TEST(PhaseSearchTest, FootageHoldingOneFrameOrTwoIsVideo) {
-  // combAsIs, combWoven, evenChange, oddChange, evenMoved, oddMoved
-  const std::vector<FrameMeasures> pattern = {
-      {0.151, {5.415, 5.422}, 6.587, 6.602, 0.221302, 0.222234},
-      {0.148, {0.218, 0.220}, 0.303, 0.301, 0.000000, 0.000006},
-      {0.152, {5.895, 5.900}, 7.116, 7.120, 0.234844, 0.234954},
-      {0.162, {5.807, 5.822}, 7.095, 7.102, 0.238663, 0.239821},
-      {0.156, {0.172, 0.170}, 0.100, 0.100, 0.000000, 0.000000},
-      {0.155, {0.228, 0.227}, 0.278, 0.276, 0.000006, 0.000000},
-      {0.171, {7.258, 7.264}, 8.623, 8.628, 0.281852, 0.282297},
-      {0.105, {0.310, 0.311}, 0.767, 0.764, 0.000006, 0.000023},
-      {0.146, {5.988, 5.997}, 7.287, 7.301, 0.235307, 0.235579},
-      {0.159, {5.670, 5.662}, 6.978, 6.980, 0.234468, 0.233872},
-      {0.153, {0.169, 0.169}, 0.099, 0.098, 0.000000, 0.000000},
-      {0.153, {0.229, 0.230}, 0.276, 0.276, 0.000000, 0.000000},
-      {0.161, {6.413, 6.416}, 7.767, 7.774, 0.261406, 0.261777},
-      {0.158, {0.222, 0.222}, 0.260, 0.262, 0.000000, 0.000000},
-      {0.164, {5.797, 5.805}, 7.125, 7.128, 0.236696, 0.237124},
-      {0.171, {7.379, 7.390}, 8.812, 8.817, 0.284988, 0.285480},
-      {0.162, {0.180, 0.179}, 0.106, 0.103, 0.000000, 0.000000},
-      {0.160, {0.215, 0.215}, 0.215, 0.217, 0.000000, 0.000000}};
-  std::vector<FrameMeasures> measures;
-  while (measures.size() < 60) measures.insert(measures.end(), pattern.begin(), pattern.end());
-  const PhaseChoice choice = ChoosePhases(measures);
-  for (size_t f = 1; f < measures.size(); ++f) {
-    if (!cadence::IsWoven(choice.phases[f])) continue;
-    EXPECT_LT(f, 8u);
-    EXPECT_LT(measures[f].evenChange, 0.5) << f;
+// Video whose first frames are too few to show every place of the cycle, and whose first and
+// last two have no five frames around them to judge them by: between them, nothing is woven.
+//  - Footage at 25 pictures a second that itself holds some, carried at 30p through MPEG-2: it
+//    holds a picture for one frame or two between changes that run two frames.
+//  - A photograph darkening by a fifth of a level a frame, 30p as made: both fields change
+//    alike and as much as in the frame before, below noise, and a weave combs a fifth more than
+//    the frame.
+TEST(PhaseSearchTest, VideoIsPassedThroughBetweenItsFirstAndLastFrames) {
+  // combAsIs, combWoven, evenChange, oddChange, evenMoved, oddMoved, colourChange
+  const struct {
+    const char* name;
+    std::vector<FrameMeasures> pattern;
+  } cases[] = {
+      {"footage at 25 pictures a second holding one frame or two, 30p through MPEG-2",
+       {{0.151, {5.415, 5.422}, 6.587, 6.602, 0.221302, 0.222234},
+        {0.148, {0.218, 0.220}, 0.303, 0.301, 0.000000, 0.000006},
+        {0.152, {5.895, 5.900}, 7.116, 7.120, 0.234844, 0.234954},
+        {0.162, {5.807, 5.822}, 7.095, 7.102, 0.238663, 0.239821},
+        {0.156, {0.172, 0.170}, 0.100, 0.100, 0.000000, 0.000000},
+        {0.155, {0.228, 0.227}, 0.278, 0.276, 0.000006, 0.000000},
+        {0.171, {7.258, 7.264}, 8.623, 8.628, 0.281852, 0.282297},
+        {0.105, {0.310, 0.311}, 0.767, 0.764, 0.000006, 0.000023},
+        {0.146, {5.988, 5.997}, 7.287, 7.301, 0.235307, 0.235579},
+        {0.159, {5.670, 5.662}, 6.978, 6.980, 0.234468, 0.233872},
+        {0.153, {0.169, 0.169}, 0.099, 0.098, 0.000000, 0.000000},
+        {0.153, {0.229, 0.230}, 0.276, 0.276, 0.000000, 0.000000},
+        {0.161, {6.413, 6.416}, 7.767, 7.774, 0.261406, 0.261777},
+        {0.158, {0.222, 0.222}, 0.260, 0.262, 0.000000, 0.000000},
+        {0.164, {5.797, 5.805}, 7.125, 7.128, 0.236696, 0.237124},
+        {0.171, {7.379, 7.390}, 8.812, 8.817, 0.284988, 0.285480},
+        {0.162, {0.180, 0.179}, 0.106, 0.103, 0.000000, 0.000000},
+        {0.160, {0.215, 0.215}, 0.215, 0.217, 0.000000, 0.000000}}},
+      {"photograph darkening slowly, 30p",
+       {{0.128, {0.157, 0.156}, 0.178, 0.178, 0, 0, {0.041, 0.040}},
+        {0.127, {0.156, 0.156}, 0.177, 0.178, 0, 0, {0.038, 0.039}},
+        {0.127, {0.156, 0.155}, 0.177, 0.177, 0, 0, {0.062, 0.062}},
+        {0.127, {0.155, 0.155}, 0.176, 0.175, 0, 0, {0.125, 0.127}},
+        {0.126, {0.155, 0.153}, 0.176, 0.175, 0, 0, {0.052, 0.053}},
+        {0.126, {0.154, 0.155}, 0.176, 0.176, 0, 0, {0.031, 0.032}},
+        {0.126, {0.154, 0.155}, 0.176, 0.175, 0, 0, {0.037, 0.039}},
+        {0.126, {0.155, 0.153}, 0.175, 0.173, 0, 0, {0.267, 0.267}},
+        {0.125, {0.153, 0.153}, 0.174, 0.175, 0, 0, {0.062, 0.066}},
+        {0.124, {0.152, 0.152}, 0.174, 0.174, 0, 0, {0.044, 0.044}}}},
+  };
+  for (const auto& c : cases) {
+    std::vector<FrameMeasures> measures;
+    while (measures.size() < 60)
+      measures.insert(measures.end(), c.pattern.begin(), c.pattern.end());
+    const PhaseChoice choice = ChoosePhases(measures);
+    for (size_t f = 8; f + 2 < measures.size(); ++f)
+      EXPECT_FALSE(cadence::IsWoven(choice.phases[f])) << c.name << ", frame " << f;
+    ASSERT_EQ(choice.runsWithoutCadence.size(), 1u) << c.name;
+    EXPECT_EQ(choice.runsWithoutCadence[0].kind, FrameKind::kVideo) << c.name;
+    EXPECT_LE(choice.runsWithoutCadence[0].first, 8) << c.name;
   }
-  ASSERT_EQ(choice.runsWithoutCadence.size(), 1u);
-  EXPECT_EQ(choice.runsWithoutCadence[0].kind, FrameKind::kVideo);
-  EXPECT_LE(choice.runsWithoutCadence[0].first, 8);
 }
 
 // A slow zoom of a finely detailed photograph, 30p through MPEG-2 from the clip's first frame:
