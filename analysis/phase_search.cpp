@@ -910,9 +910,14 @@ PhaseChoice Choose(std::span<const FrameMeasures> measures, const SearchSettings
     Paths swapped = FindPaths(measures, kinds, true, settings);
     choice.fieldOrderSwapped = swapped.total < clear.total;
     const double worse = std::max(clear.total, swapped.total);
+    const double better = std::min(clear.total, swapped.total);
+    choice.fieldOrderConfidence = worse > 0 ? std::clamp((worse - better) / worse, 0.0, 1.0) : 0.0;
+    if (settings.declaredFieldOrderSwapped &&
+        choice.fieldOrderConfidence < settings.declaredOrderBelow) {
+      choice.fieldOrderSwapped = *settings.declaredFieldOrderSwapped;
+      choice.fieldOrderDeclared = true;
+    }
     best = std::move(choice.fieldOrderSwapped ? swapped : clear);
-    choice.fieldOrderConfidence =
-        worse > 0 ? std::clamp((worse - best.total) / worse, 0.0, 1.0) : 0.0;
   }
 
   // Video out of step in the order chosen is video, each frame woven or not on its own.

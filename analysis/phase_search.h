@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -82,6 +83,11 @@ struct SearchSettings {
   // A picture combs where it combs more than this many times the whole pictures around it
   // (WholeCombing), above the floor.
   double combedOverWhole = 4.0;
+  // The field order the clip's stream declares (its header), if any: it decides where the
+  // pictures explain both orders alike, the confidence below declaredOrderBelow (video, stills
+  // and noise, whose weaves tell little; a field out of step through a lossy encoding).
+  std::optional<bool> declaredFieldOrderSwapped;
+  double declaredOrderBelow = 0.1;
 };
 
 enum class FrameKind : uint8_t {
@@ -102,6 +108,7 @@ struct FrameRun {
 struct PhaseChoice {
   bool fieldOrderSwapped = false;   // the plug-in's flag: previous frame's field in odd rows
   double fieldOrderConfidence = 0;  // 0 when both orders explain the clip equally, up to 1
+  bool fieldOrderDeclared = false;  // the stream's declared order decided, not the pictures
   std::vector<uint8_t> phases;      // one per frame, 0 to 4
   std::vector<uint8_t> pathPhases;  // the cheapest path's, before breaks moved by their combing
   std::vector<double> margins;      // per frame: extra cost of the best path with another phase

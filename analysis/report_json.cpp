@@ -24,7 +24,8 @@ std::string ReportJson(const ClipReport& r) {
   j << "  \"fieldOrder\": {\"flag\": " << Bool(top) << ", \"firstField\": \""
     << (top ? "top" : "bottom") << "\", \"forced\": " << Bool(r.clipFieldOrderSwapped.has_value())
     << ", \"clipShows\": \"" << (clipTop ? "top" : "bottom")
-    << "\", \"confidence\": " << Format("%.3f", r.choice.fieldOrderConfidence) << "},\n";
+    << "\", \"confidence\": " << Format("%.3f", r.choice.fieldOrderConfidence)
+    << ", \"fromStream\": " << Bool(r.choice.fieldOrderDeclared) << "},\n";
   // The same keys as velbrin-cli's --key takes them, to replay the editor's presses.
   j << "  \"keyCommands\": \"";
   for (size_t i = 0; i < r.keys.size(); ++i)

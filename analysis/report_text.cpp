@@ -72,7 +72,10 @@ std::string ReportText(const ClipReport& r) {
   } else {
     t << ")";
   }
-  t << ", confidence " << Format("%.2f", r.choice.fieldOrderConfidence) << "\n";
+  t << ", confidence " << Format("%.2f", r.choice.fieldOrderConfidence);
+  if (r.choice.fieldOrderDeclared)
+    t << ": the pictures barely tell the orders apart, the order the clip's stream declares holds";
+  t << "\n";
   if (r.breaks.empty()) t << "cadence: unbroken, the default phases hold\n";
   if (!r.dropMarks.empty()) {
     const std::string list = FrameListText(r.dropMarks);

@@ -152,6 +152,8 @@ ClipReport StreamingSearch::Report() const {
     if (forced_) clipFieldOrderSwapped = whole.fieldOrderSwapped;
     if (forced_ || whole.fieldOrderSwapped == choice.fieldOrderSwapped)
       choice.fieldOrderConfidence = whole.fieldOrderConfidence;
+    if (!forced_ && whole.fieldOrderSwapped == choice.fieldOrderSwapped)
+      choice.fieldOrderDeclared = whole.fieldOrderDeclared;
   }
   ClipReport report = MakeReport(measures_, choice, settings_);
   report.clipFieldOrderSwapped = clipFieldOrderSwapped;

@@ -24,6 +24,14 @@ void MeasurePicture(analysis::ClipAnalyzer& analyzer, const uint8_t* stored,
   }
 }
 
+analysis::SearchSettings SearchSettingsFor(const StreamFormat& format, int32_t capacity) {
+  analysis::SearchSettings settings;
+  settings.editCapacity = capacity;
+  if (format.interlace == "t") settings.declaredFieldOrderSwapped = true;
+  if (format.interlace == "b") settings.declaredFieldOrderSwapped = false;
+  return settings;
+}
+
 analysis::ClipReport FindCadence(FrameSource& source, int32_t capacity,
                                  std::optional<bool> forcedFieldOrderSwapped, Progress* progress) {
   const StreamFormat& format = source.Format();
@@ -34,8 +42,7 @@ analysis::ClipReport FindCadence(FrameSource& source, int32_t capacity,
   }
   if (progress != nullptr) progress->Finish();
   if (analyzer.Measures().empty()) throw CliError("the clip has no frames");
-  analysis::SearchSettings settings;
-  settings.editCapacity = capacity;
+  const analysis::SearchSettings settings = SearchSettingsFor(format, capacity);
   const analysis::PhaseChoice found = analysis::ChoosePhases(analyzer.Measures(), settings);
   if (!forcedFieldOrderSwapped) return analysis::MakeReport(analyzer.Measures(), found, settings);
   analysis::ClipReport report;

@@ -19,6 +19,11 @@ namespace cli {
 void MeasurePicture(analysis::ClipAnalyzer& analyzer, const uint8_t* stored,
                     const StreamFormat& format);
 
+// The search's settings for a clip of `format` whose drops are planned for the plug-in's table
+// of `capacity` entries (--max-frames): the order the stream's I tag declares (t or b) decides
+// the field order where the pictures cannot.
+analysis::SearchSettings SearchSettingsFor(const StreamFormat& format, int32_t capacity);
+
 // Reads every frame of `source` once and measures it; no picture is kept. The drops are planned
 // for the plug-in's table of `capacity` entries (--max-frames). With `forcedFieldOrderSwapped`,
 // the phases are found in that order, whatever the pictures show, and the report says both.

@@ -9,21 +9,11 @@
 
 namespace cli {
 
-namespace {
-
-analysis::SearchSettings ForCapacity(int32_t capacity) {
-  analysis::SearchSettings settings;
-  settings.editCapacity = capacity;
-  return settings;
-}
-
-}  // namespace
-
 LookAheadSource::LookAheadSource(FrameSource& source, int32_t lookAhead, int32_t capacity,
                                  std::optional<bool> fieldOrderSwapped, OnDecided onDecided)
     : source_(source),
       frameBytes_(StoredFrameBytes(source.Format())),
-      search_(lookAhead, fieldOrderSwapped, ForCapacity(capacity)),
+      search_(lookAhead, fieldOrderSwapped, SearchSettingsFor(source.Format(), capacity)),
       onDecided_(std::move(onDecided)) {}
 
 void LookAheadSource::ReadOne() {

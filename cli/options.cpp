@@ -72,7 +72,8 @@ const std::array kOptions = {
     OptionEntry{nullptr, "--field-order", nullptr, "tff|bff|auto",
                 "which field comes first in time (top and bottom say the same);\n"
                 "tff sets the field-order flag of the processing record; auto: the\n"
-                "order the clip's pictures show, found first; left out: the clip's\n"
+                "order the clip's pictures show, found first (where they barely\n"
+                "tell, the one its I tag declares, t or b); left out: the clip's\n"
                 "order where the cadence is found from it, else tff",
                 [](Options& o, const std::string& v) { o.fieldOrder = ParseFieldOrder(v); }},
     OptionEntry{nullptr, "--phases", nullptr, "FILE|auto",

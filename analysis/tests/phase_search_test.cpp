@@ -1087,6 +1087,25 @@ TEST(PhaseSearchTest, StillClipHasNoFieldOrder) {
   EXPECT_TRUE(choice.breaks.empty());
 }
 
+// The order a clip's stream declares decides where the pictures tell the orders apart too
+// little (a still), and never against clean film that shows its own.
+TEST(PhaseSearchTest, TheDeclaredFieldOrderDecidesOnlyWhereThePicturesCannot) {
+  const std::vector<FrameMeasures> still = testing::Measure(testing::Still(7, 30));
+  const std::vector<FrameMeasures> film = testing::Measure(testing::Telecine(0, 60, 2, true));
+  for (const bool declared : {false, true}) {
+    SearchSettings settings;
+    settings.declaredFieldOrderSwapped = declared;
+    const PhaseChoice fromStill = ChoosePhases(still, settings);
+    EXPECT_EQ(fromStill.fieldOrderSwapped, declared);
+    EXPECT_TRUE(fromStill.fieldOrderDeclared);
+    const PhaseChoice fromFilm = ChoosePhases(film, settings);
+    EXPECT_TRUE(fromFilm.fieldOrderSwapped) << "declared " << declared;
+    EXPECT_FALSE(fromFilm.fieldOrderDeclared) << "declared " << declared;
+    EXPECT_EQ(Combed(testing::Telecine(0, 60, 2, true), fromFilm), "");
+  }
+  EXPECT_FALSE(ChoosePhases(still).fieldOrderDeclared);
+}
+
 TEST(PhaseSearchTest, EmptyClip) {
   const PhaseChoice choice = ChoosePhases({});
   EXPECT_TRUE(choice.phases.empty());

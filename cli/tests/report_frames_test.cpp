@@ -2,6 +2,7 @@
 // the cadence finding measures.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <vector>
 
 #include "cli/cadence_finding.h"
@@ -24,6 +25,23 @@ TEST(ReportFrames, AreWhatTheReportNames) {
   analysis::ClipReport nothing;
   nothing.frames = 8;
   EXPECT_EQ(ReportFrames(nothing), (std::vector<int32_t>{0, 1, 2, 3, 4, 5, 6, 7}));
+}
+
+// The stream's I tag declares the field order for the search where it says t or b; a
+// progressive, mixed or missing tag declares none.
+TEST(SearchSettingsFor, TakeTheOrderTheStreamDeclares) {
+  const struct {
+    const char* tag;
+    std::optional<bool> swapped;
+  } cases[] = {
+      {"t", true}, {"b", false}, {"p", std::nullopt}, {"m", std::nullopt}, {"", std::nullopt}};
+  for (const auto& c : cases) {
+    StreamFormat format;
+    format.interlace = c.tag;
+    const analysis::SearchSettings settings = SearchSettingsFor(format, 300);
+    EXPECT_EQ(settings.declaredFieldOrderSwapped, c.swapped) << c.tag;
+    EXPECT_EQ(settings.editCapacity, 300);
+  }
 }
 
 // Each sampling and depth stores its Cr plane where MeasurePicture reads it: a change of the
