@@ -689,11 +689,20 @@ Paths FindPaths(std::span<const FrameMeasures> measures, const std::vector<Frame
     }
     const bool video = kinds[f] == FrameKind::kVideo;
     const bool weaveMixes = video || ChangesAfterAStill(measures, f);
+    Costs& costs = paths.frame[f];
     for (int32_t p = 0; p < cadence::kCadenceLength; ++p)
-      paths.frame[f][static_cast<size_t>(p)] =
+      costs[static_cast<size_t>(p)] =
           (misleads[f] ? 0.0 : CombCost(measures[f], swapped, p, settings)) +
           (video ? 0.0 : RepeatCost(measures[f], swapped, p, settings)) +
           (weaveMixes && cadence::IsWoven(p) ? settings.combWeight : 0.0);
+    // Video's frames tell nothing of the field order by what their cheapest phase costs: a frame
+    // of 60i combs as it stands about as much as its weave with the field next to it in time,
+    // or more, which would make the order whose weave spans three fields look the cheaper. Only
+    // how its phases compare counts, which no path's choice goes by anything else than.
+    if (video) {
+      const double cheapest = *std::min_element(costs.begin(), costs.end());
+      for (double& cost : costs) cost -= cheapest;
+    }
   }
 
   paths.forward[0] = paths.frame[0];

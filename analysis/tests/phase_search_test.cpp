@@ -1106,6 +1106,43 @@ TEST(PhaseSearchTest, TheDeclaredFieldOrderDecidesOnlyWhereThePicturesCannot) {
   EXPECT_FALSE(ChoosePhases(still).fieldOrderDeclared);
 }
 
+// Busy 60i, top field first, whose motion slows and picks up again (measured as made): each
+// frame combs as it stands about as much as its weave with the last field before it, or, where
+// it moves least, more, and its other weave, across three fields, up to five times that. Passed
+// through, it claims no field order against its weaves; the stream's declared order holds.
+TEST(PhaseSearchTest, InterlacedVideoClaimsNoFieldOrderItsWeavesContradict) {
+  // combAsIs, combWoven, evenChange, oddChange, evenMoved, oddMoved
+  const std::vector<FrameMeasures> pattern = {
+      {4.634, {13.363, 2.682}, 10.841, 16.848, 0.493316, 0.615961},
+      {8.917, {28.062, 6.722}, 22.464, 27.711, 0.685648, 0.730903},
+      {13.810, {41.188, 11.293}, 32.828, 38.030, 0.759537, 0.778588},
+      {17.296, {51.892, 15.952}, 42.863, 46.124, 0.792726, 0.806435},
+      {20.955, {56.799, 18.786}, 48.457, 51.829, 0.819149, 0.824676},
+      {22.491, {62.235, 22.266}, 55.289, 56.000, 0.827656, 0.836991},
+      {24.941, {63.777, 23.844}, 57.026, 59.754, 0.841314, 0.837269},
+      {24.845, {63.556, 24.279}, 59.599, 59.056, 0.843449, 0.846285},
+      {23.933, {65.703, 25.347}, 60.807, 59.676, 0.838848, 0.843796},
+      {23.610, {63.432, 23.723}, 57.911, 58.514, 0.843472, 0.837060},
+      {20.350, {60.998, 21.623}, 56.640, 53.372, 0.833264, 0.834063},
+      {17.773, {58.723, 19.695}, 52.142, 50.215, 0.825145, 0.814317},
+      {13.388, {50.375, 15.285}, 45.763, 41.460, 0.809074, 0.800382},
+      {9.651, {42.008, 11.704}, 37.931, 34.029, 0.780689, 0.755012},
+      {4.803, {29.725, 7.221}, 29.029, 23.235, 0.728038, 0.687535},
+      {1.076, {13.878, 2.688}, 17.228, 11.183, 0.622500, 0.507130},
+      {0.423, {0.705, 0.262}, 5.108, 0.999, 0.231632, 0.000000},
+      {3.333, {8.678, 1.536}, 7.103, 13.168, 0.355226, 0.553600}};
+  std::vector<FrameMeasures> measures;
+  while (measures.size() < 60) measures.insert(measures.end(), pattern.begin(), pattern.end());
+  const PhaseChoice found = ChoosePhases(measures);
+  EXPECT_TRUE(found.fieldOrderSwapped || found.fieldOrderConfidence < 0.1)
+      << "bottom first, confidence " << found.fieldOrderConfidence;
+  SearchSettings settings;
+  settings.declaredFieldOrderSwapped = true;
+  const PhaseChoice declared = ChoosePhases(measures, settings);
+  EXPECT_TRUE(declared.fieldOrderSwapped);
+  EXPECT_EQ(Woven(declared), "");
+}
+
 TEST(PhaseSearchTest, EmptyClip) {
   const PhaseChoice choice = ChoosePhases({});
   EXPECT_TRUE(choice.phases.empty());
