@@ -89,6 +89,9 @@ class Pictures {
     if (OutOfStepAt(choice_, frame))
       return (parity == 0 ? m.evenChange : m.oddChange) <= settings_.stillChange &&
              (parity == 0 ? m.evenMoved : m.oddMoved) <= kChangedFloor;
+    // A frame that all but repeats the one before between frames that change holds its picture,
+    // whatever an encoding stirred.
+    if (ShowsAgainBetween(measures_, static_cast<size_t>(frame))) return true;
     const FieldMotion motion = MotionOf(m, settings_.stillChange);
     const double ratio = repeats ? settings_.cadenceRepeatRatio : settings_.repeatRatio;
     return !motion.moving || motion.Of(parity) < ratio * motion.Most();

@@ -238,9 +238,25 @@ bool HeldRunBetween(std::span<const FrameMeasures> measures, size_t first, size_
   return true;
 }
 
+}  // namespace
+
 bool HeldBetween(std::span<const FrameMeasures> measures, size_t f) {
   return HeldRunBetween(measures, f, 1);
 }
+
+bool ShowsAgainBetween(std::span<const FrameMeasures> measures, size_t f) {
+  if (f < 1 || f + 1 >= measures.size()) return false;
+  const auto most = [&](size_t i) {
+    return std::max(measures[i].evenChange, measures[i].oddChange);
+  };
+  const auto moved = [&](size_t i) {
+    return std::max(measures[i].evenMoved, measures[i].oddMoved);
+  };
+  return most(f) < kAftermath * std::min(most(f - 1), most(f + 1)) &&
+         moved(f) <= std::max(kMovedFloor, kAftermath * std::min(moved(f - 1), moved(f + 1)));
+}
+
+namespace {
 
 // A frame that shows the picture before it again, in every level or all but, alone or with the
 // frame beside it: footage whose pictures come more slowly than the frames holds some, and they

@@ -281,6 +281,41 @@ TEST(ClipReportTest, VideoThatHoldsItsPicturesWritesNothingTwice) {
         << ReportText(report);
 }
 
+// Busy footage at 25 pictures a second, carried at 30p through MPEG-2 (measured): the frame in
+// six that repeats the one before changes a tenth as much as those around it, and the encoding
+// moves some of its samples beyond noise. Leaving it out loses no picture: no window that holds
+// one loses a picture.
+TEST(ClipReportTest, LeavingOutAFrameThatShowsItsPictureAgainLosesNothing) {
+  // combAsIs, combWoven, evenChange, oddChange, evenMoved, oddMoved
+  const std::vector<FrameMeasures> measures = {
+      {0.492, {1.132, 1.112}, 2.082, 2.075, 0.029306, 0.029925},
+      {0.489, {0.506, 0.505}, 0.181, 0.183, 0.000000, 0.000000},
+      {0.518, {0.928, 0.917}, 1.779, 1.765, 0.022807, 0.023715},
+      {0.533, {0.780, 0.794}, 1.417, 1.412, 0.013542, 0.014369},
+      {1.859, {56.818, 56.866}, 61.436, 61.568, 0.871638, 0.871916},
+      {1.921, {20.226, 20.217}, 26.306, 26.315, 0.751771, 0.752465},
+      {1.887, {19.427, 19.418}, 25.371, 25.369, 0.739537, 0.739913},
+      {1.982, {2.035, 2.030}, 2.030, 2.031, 0.007124, 0.007182},
+      {1.598, {19.028, 19.063}, 24.697, 24.701, 0.725573, 0.725081},
+      {1.288, {15.921, 15.914}, 20.737, 20.809, 0.679815, 0.680955},
+      {1.194, {12.370, 12.364}, 16.505, 16.532, 0.618027, 0.619190},
+      {0.989, {10.986, 10.928}, 14.740, 14.730, 0.593171, 0.592772},
+      {0.962, {9.179, 9.189}, 12.777, 12.804, 0.562170, 0.563177},
+      {1.098, {1.139, 1.134}, 1.581, 1.580, 0.001233, 0.001308},
+      {1.023, {9.585, 9.574}, 13.357, 13.339, 0.586053, 0.584659},
+      {1.089, {10.450, 10.478}, 14.335, 14.322, 0.591823, 0.590874},
+      {1.343, {12.372, 12.387}, 16.691, 16.679, 0.627205, 0.627841},
+      {1.521, {13.818, 13.804}, 18.690, 18.678, 0.660058, 0.659983},
+      {1.710, {14.046, 14.026}, 19.404, 19.416, 0.646921, 0.647506},
+      {1.943, {2.105, 2.119}, 3.163, 3.175, 0.051927, 0.051933}};
+  const ClipReport report = MakeReport(measures, ChoosePhases(measures));
+  for (const DropWindow& w : report.troubledWindows)
+    for (int32_t f = w.first; f < w.first + 5; ++f)
+      EXPECT_FALSE(w.losesPicture && measures[static_cast<size_t>(f)].evenChange < 3)
+          << "window " << w.first << " holds frame " << f << '\n'
+          << ReportText(report);
+}
+
 // Animation drawn on twos and threes, with its cadence: where the cycle runs on, a picture the
 // next film frame holds is shown again as the film showed it, no repeat to name or to spend a
 // mark on; the save shows each picture no more often than the film held it.
