@@ -224,17 +224,25 @@ bool SameInEveryLevel(const FrameMeasures& m) {
 
 // Frames `first` to `first + count - 1` all but repeat the frame before, between frames that
 // change: each changes less than kAftermath of the lesser of theirs, and moves no sample beyond
-// noise (pictures made at 25 a second and carried at 30 repeat one in six, which an encoding
-// stirs a little; footage that itself holds a picture now and then holds it for two frames).
-bool HeldRunBetween(std::span<const FrameMeasures> measures, size_t first, size_t count) {
+// noise, or, with `stirred`, less than kAftermath of the samples they move (pictures made at 25
+// a second and carried at 30 repeat one in six, which an encoding stirs a little, and a busy
+// one here and there beyond noise; footage that itself holds a picture now and then holds it
+// for two frames).
+bool HeldRunBetween(std::span<const FrameMeasures> measures, size_t first, size_t count,
+                    bool stirred = false) {
   const auto most = [&](size_t i) {
     return std::max(measures[i].evenChange, measures[i].oddChange);
   };
+  const auto moved = [&](size_t i) {
+    return std::max(measures[i].evenMoved, measures[i].oddMoved);
+  };
   if (first < 1 || first + count >= measures.size()) return false;
   const double around = kAftermath * std::min(most(first - 1), most(first + count));
+  const double movedAround =
+      stirred ? std::max(kMovedFloor, kAftermath * std::min(moved(first - 1), moved(first + count)))
+              : kMovedFloor;
   for (size_t i = first; i < first + count; ++i)
-    if (most(i) >= around || std::max(measures[i].evenMoved, measures[i].oddMoved) > kMovedFloor)
-      return false;
+    if (most(i) >= around || moved(i) > movedAround) return false;
   return true;
 }
 
@@ -245,15 +253,7 @@ bool HeldBetween(std::span<const FrameMeasures> measures, size_t f) {
 }
 
 bool ShowsAgainBetween(std::span<const FrameMeasures> measures, size_t f) {
-  if (f < 1 || f + 1 >= measures.size()) return false;
-  const auto most = [&](size_t i) {
-    return std::max(measures[i].evenChange, measures[i].oddChange);
-  };
-  const auto moved = [&](size_t i) {
-    return std::max(measures[i].evenMoved, measures[i].oddMoved);
-  };
-  return most(f) < kAftermath * std::min(most(f - 1), most(f + 1)) &&
-         moved(f) <= std::max(kMovedFloor, kAftermath * std::min(moved(f - 1), moved(f + 1)));
+  return HeldRunBetween(measures, f, 1, true);
 }
 
 namespace {
@@ -714,7 +714,7 @@ Paths FindPaths(std::span<const FrameMeasures> measures, const std::vector<Frame
     // Video's frames tell nothing of the field order by what their cheapest phase costs: a frame
     // of 60i combs as it stands about as much as its weave with the field next to it in time,
     // or more, which would make the order whose weave spans three fields look the cheaper. Only
-    // how its phases compare counts, which no path's choice goes by anything else than.
+    // how its phases compare counts, and a path's choice goes by nothing else.
     if (video) {
       const double cheapest = *std::min_element(costs.begin(), costs.end());
       for (double& cost : costs) cost -= cheapest;
