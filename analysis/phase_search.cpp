@@ -246,11 +246,11 @@ bool HeldRunBetween(std::span<const FrameMeasures> measures, size_t first, size_
   return true;
 }
 
-}  // namespace
-
 bool HeldBetween(std::span<const FrameMeasures> measures, size_t f) {
   return HeldRunBetween(measures, f, 1);
 }
+
+}  // namespace
 
 bool ShowsAgainBetween(std::span<const FrameMeasures> measures, size_t f) {
   return HeldRunBetween(measures, f, 1, true);
@@ -426,10 +426,10 @@ FrameKind KindOf(std::span<const FrameMeasures> measures, const std::vector<bool
   bool samplesBeyondNoise = true;
   for (size_t i = first; i < end; ++i) {
     const FrameMeasures& m = measures[i];
-    beyondNoise =
-        beyondNoise && (Held(measures, i) || std::min(m.evenChange, m.oddChange) > s.stillChange);
-    samplesBeyondNoise = samplesBeyondNoise &&
-                         (Held(measures, i) || std::min(m.evenMoved, m.oddMoved) > kChangedFloor);
+    const bool held = Held(measures, i);
+    beyondNoise = beyondNoise && (held || std::min(m.evenChange, m.oddChange) > s.stillChange);
+    samplesBeyondNoise =
+        samplesBeyondNoise && (held || std::min(m.evenMoved, m.oddMoved) > kChangedFloor);
   }
   if (steadily && beyondNoise) return FrameKind::kVideo;
   if (steadily && samplesBeyondNoise && ChangesSteadily(measures, f, s, FieldMoved))

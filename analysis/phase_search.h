@@ -126,14 +126,10 @@ std::vector<double> WholeCombing(std::span<const FrameMeasures> measures, bool f
 constexpr double kCutJump = 4.0;
 bool CutAt(std::span<const FrameMeasures> measures, size_t f);
 
-// Frame `f` all but repeats the frame before, between frames that change: its change is below
-// a part of the lesser of theirs, and it moves no sample beyond noise (pictures made at 25 a
-// second and carried at 30 repeat one in six, which an encoding stirs a little).
-bool HeldBetween(std::span<const FrameMeasures> measures, size_t f);
-
-// The same, or, where the frames around it move many samples beyond noise (busy pictures, whose
-// held frame an encoding stirs here and there), moving less than a part of what they move: the
-// frame shows the picture before it again.
+// Frame `f` all but repeats the frame before, between frames that change: its change is below a
+// part of the lesser of theirs, and it moves no sample beyond noise or, where the frames around
+// it move many (busy pictures, whose held frame an encoding stirs here and there), less than a
+// part of what they move. The frame shows the picture before it again.
 bool ShowsAgainBetween(std::span<const FrameMeasures> measures, size_t f);
 
 // What frame `frame` costs at `phase` in the given field order: the combing of the picture
