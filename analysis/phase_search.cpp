@@ -384,24 +384,24 @@ bool BothChangeAtAll(const FrameMeasures& m, const SearchSettings& s) {
          (!Moving(m, s) || least >= s.alikeFields * most);
 }
 
-// Both fields of every frame from `first` to `end` changed, alike, and each as much as the frame
-// before it, to within alikeFields: a still whose brightness drifts, each frame a picture of its
-// own, as only a clip that kept every level shows it. Pulldown would leave a field as it was two
-// times in five, and a lossy encoding changes the frames unevenly.
+// Both fields of every frame from `first` to `end` changed alike, to within alikeFields, and
+// beyond the stir an encoding leaves in a still: a still whose brightness or colour drifts,
+// each frame a picture of its own. Pulldown would leave a field as it was two times in five,
+// and through a lossy encoding a repeated field changes less than the new one beside it. A
+// frame the same in every level as the one before holds the picture and tells nothing.
 bool ChangesEvenly(std::span<const FrameMeasures> measures, size_t first, size_t end,
                    const SearchSettings& s) {
-  const auto alike = [&](double a, double b) {
-    return std::min(a, b) > 0 && std::min(a, b) >= s.alikeFields * std::max(a, b);
-  };
+  bool changed = false;
+  // Frame 0 is measured against itself.
   for (size_t i = std::max<size_t>(first, 1); i < end; ++i) {
     const FrameMeasures& m = measures[i];
-    if (!alike(m.evenChange, m.oddChange)) return false;
-    // Frame 0 is measured against itself.
-    const FrameMeasures& before = measures[i - 1];
-    if (i >= 2 && !(alike(m.evenChange, before.evenChange) && alike(m.oddChange, before.oddChange)))
+    if (SameInEveryLevel(m)) continue;
+    const double least = std::min(m.evenChange, m.oddChange);
+    if (least <= s.driftChange || least < s.alikeFields * std::max(m.evenChange, m.oddChange))
       return false;
+    changed = true;
   }
-  return true;
+  return changed;
 }
 
 // Still where the frame does not move from the one before; video where it and the frames
@@ -448,6 +448,7 @@ FrameKind KindOf(std::span<const FrameMeasures> measures, const std::vector<bool
   int32_t unmoved = 0;
   for (size_t i = first; i < end; ++i) {
     const FrameMeasures& m = measures[i];
+    if (evenly && SameInEveryLevel(m)) continue;
     if (HeldBetween(measures, i) && TellsNothing(m) && unmoved++ == 0) continue;
     const bool quietly =
         (steadily && WeavesTellVideo(m, s)) || ColoursTurn(m, s) ||

@@ -50,6 +50,9 @@ struct SearchSettings {
   // Or the lesser change of each frame's two fields this part of the greater, in every place:
   // film's repeated fields through a lossy encoding come to less than nine tenths.
   double alikeFields = 0.92;
+  // A still through a lossy encoding changes both fields alike, by a hundredth of a level or
+  // two once its group of pictures settles: a drift of brightness or colour changes more.
+  double driftChange = 0.03;
   // Below noise, a frame is video where either weave combs more than this times the frame as
   // it stands.
   double faintCombing = 1.5;

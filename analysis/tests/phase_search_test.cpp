@@ -692,6 +692,11 @@ TEST(PhaseSearchTest, VideoThatLooksLikeFilmIsPassedThrough) {
 //  - A photograph darkening by a fifth of a level a frame, 30p as made: both fields change
 //    alike and as much as in the frame before, below noise, and a weave combs a fifth more than
 //    the frame.
+//  - Photographs whose brightness, contrast or colour drift, 30p (measured at 720x480): both
+//    fields change alike in every frame, as made by a third to a half of a level that varies
+//    from frame to frame, a frame in four or five the one before in every level; through
+//    MPEG-2 by a sixth of a level or more once each group of pictures settles. A weave combs a
+//    tenth to half as much again as the frame.
 TEST(PhaseSearchTest, VideoIsPassedThroughBetweenItsFirstAndLastFrames) {
   // combAsIs, combWoven, evenChange, oddChange, evenMoved, oddMoved, colourChange
   const struct {
@@ -728,6 +733,51 @@ TEST(PhaseSearchTest, VideoIsPassedThroughBetweenItsFirstAndLastFrames) {
         {0.126, {0.155, 0.153}, 0.175, 0.173, 0, 0, {0.267, 0.267}},
         {0.125, {0.153, 0.153}, 0.174, 0.175, 0, 0, {0.062, 0.066}},
         {0.124, {0.152, 0.152}, 0.174, 0.174, 0, 0, {0.044, 0.044}}}},
+      {"photograph darkening, holding a frame in four or five, 30p",
+       {{0.314, {0.314, 0.314}, 0.000, 0.000, 0, 0, {0.000, 0.000}},
+        {0.312, {0.414, 0.412}, 0.341, 0.342, 0, 0, {0.122, 0.124}},
+        {0.312, {0.481, 0.479}, 0.459, 0.463, 0, 0, {0.142, 0.141}},
+        {0.310, {0.495, 0.492}, 0.462, 0.462, 0, 0, {0.151, 0.150}},
+        {0.310, {0.310, 0.310}, 0.000, 0.000, 0, 0, {0.000, 0.000}},
+        {0.310, {0.477, 0.476}, 0.422, 0.424, 0, 0, {0.124, 0.122}},
+        {0.308, {0.485, 0.484}, 0.454, 0.455, 0, 0, {0.122, 0.122}},
+        {0.308, {0.484, 0.484}, 0.453, 0.455, 0, 0, {0.127, 0.127}},
+        {0.308, {0.308, 0.308}, 0.000, 0.000, 0, 0, {0.000, 0.000}},
+        {0.305, {0.456, 0.454}, 0.425, 0.427, 0, 0, {0.126, 0.124}},
+        {0.303, {0.416, 0.415}, 0.376, 0.376, 0, 0, {0.112, 0.111}},
+        {0.302, {0.469, 0.467}, 0.445, 0.447, 0, 0, {0.110, 0.108}},
+        {0.302, {0.302, 0.302}, 0.000, 0.000, 0, 0, {0.000, 0.000}},
+        {0.301, {0.480, 0.479}, 0.461, 0.463, 0, 0, {0.127, 0.129}},
+        {0.301, {0.482, 0.478}, 0.463, 0.464, 0, 0, {0.128, 0.125}},
+        {0.300, {0.479, 0.479}, 0.460, 0.462, 0, 0, {0.114, 0.112}},
+        {0.299, {0.474, 0.473}, 0.432, 0.434, 0, 0, {0.117, 0.112}},
+        {0.299, {0.299, 0.299}, 0.000, 0.000, 0, 0, {0.000, 0.000}},
+        {0.297, {0.452, 0.451}, 0.447, 0.447, 0, 0, {0.113, 0.113}},
+        {0.294, {0.400, 0.398}, 0.358, 0.359, 0, 0, {0.113, 0.110}}}},
+      {"photograph of greys whose contrast drifts, 30p",
+       {{0.111, {0.330, 0.330}, 0.403, 0.404}, {0.105, {0.244, 0.240}, 0.310, 0.311},
+        {0.127, {0.270, 0.270}, 0.332, 0.330}, {0.140, {0.300, 0.300}, 0.370, 0.371},
+        {0.149, {0.266, 0.265}, 0.320, 0.322}, {0.161, {0.289, 0.287}, 0.348, 0.346},
+        {0.159, {0.253, 0.253}, 0.284, 0.283}, {0.142, {0.202, 0.200}, 0.203, 0.205},
+        {0.135, {0.173, 0.171}, 0.156, 0.157}, {0.148, {0.218, 0.216}, 0.215, 0.212},
+        {0.159, {0.207, 0.207}, 0.196, 0.195}, {0.183, {0.254, 0.254}, 0.257, 0.259},
+        {0.200, {0.278, 0.277}, 0.283, 0.282}, {0.220, {0.293, 0.293}, 0.296, 0.299},
+        {0.240, {0.332, 0.330}, 0.339, 0.340}, {0.259, {0.336, 0.335}, 0.323, 0.322},
+        {0.273, {0.340, 0.339}, 0.311, 0.313}, {0.288, {0.341, 0.341}, 0.279, 0.279},
+        {0.303, {0.391, 0.390}, 0.375, 0.376}, {0.320, {0.389, 0.388}, 0.334, 0.334}}},
+      {"photograph reddening, 30p through MPEG-2",
+       {{2.201, {2.345, 2.346}, 1.913, 1.913, 0.002216, 0.002355, {0.629, 0.630}},
+        {2.347, {2.274, 2.270}, 1.342, 1.344, 0.000278, 0.000307, {0.170, 0.170}},
+        {2.374, {2.364, 2.363}, 0.427, 0.428, 0, 0, {0.129, 0.129}},
+        {2.387, {2.384, 2.382}, 0.288, 0.288, 0, 0, {0.130, 0.129}},
+        {2.396, {2.394, 2.394}, 0.222, 0.222, 0, 0, {0.118, 0.118}},
+        {2.404, {2.402, 2.402}, 0.220, 0.221, 0, 0, {0.120, 0.121}},
+        {2.410, {2.409, 2.410}, 0.199, 0.200, 0, 0, {0.125, 0.125}},
+        {2.415, {2.414, 2.415}, 0.186, 0.185, 0, 0, {0.112, 0.110}},
+        {2.419, {2.420, 2.421}, 0.184, 0.183, 0, 0, {0.124, 0.124}},
+        {2.422, {2.424, 2.423}, 0.173, 0.173, 0, 0, {0.126, 0.126}},
+        {2.426, {2.428, 2.428}, 0.162, 0.162, 0, 0, {0.132, 0.132}},
+        {2.428, {2.431, 2.429}, 0.156, 0.156, 0, 0, {0.140, 0.140}}}},
   };
   for (const auto& c : cases) {
     std::vector<FrameMeasures> measures;
@@ -740,6 +790,31 @@ TEST(PhaseSearchTest, VideoIsPassedThroughBetweenItsFirstAndLastFrames) {
     EXPECT_EQ(choice.runsWithoutCadence[0].kind, FrameKind::kVideo) << c.name;
     EXPECT_LE(choice.runsWithoutCadence[0].first, 8) << c.name;
   }
+}
+
+// A still through MPEG-2 (measured at 720x480): each new group of pictures changes both
+// fields alike, and the frames after it change less and less, alike, down to a hundredth of a
+// level. No drift: it keeps the cycle, and film on either side with it.
+TEST(PhaseSearchTest, AStillThroughAnEncodingIsNoVideo) {
+  // combAsIs, combWoven, evenChange, oddChange, evenMoved, oddMoved, colourChange
+  const std::vector<FrameMeasures> group = {
+      {0.632, {0.903, 0.907}, 1.970, 1.954, 0.025405, 0.024954, {0.386, 0.389}},
+      {0.666, {0.848, 0.842}, 1.710, 1.700, 0.017494, 0.017459, {0.315, 0.315}},
+      {0.665, {0.681, 0.681}, 0.268, 0.267, 0, 0, {0.021, 0.022}},
+      {0.667, {0.669, 0.669}, 0.075, 0.075, 0, 0, {0.007, 0.007}},
+      {0.667, {0.667, 0.668}, 0.030, 0.031, 0, 0, {0.007, 0.007}},
+      {0.666, {0.667, 0.667}, 0.016, 0.016, 0, 0, {0.007, 0.007}},
+      {0.666, {0.667, 0.668}, 0.012, 0.012, 0, 0, {0.007, 0.007}},
+      {0.666, {0.667, 0.667}, 0.011, 0.011, 0, 0, {0.007, 0.007}},
+      {0.666, {0.667, 0.667}, 0.011, 0.011, 0, 0, {0.007, 0.007}},
+      {0.666, {0.667, 0.667}, 0.011, 0.011, 0, 0, {0.007, 0.007}},
+      {0.666, {0.667, 0.667}, 0.011, 0.011, 0, 0, {0.007, 0.007}},
+      {0.666, {0.667, 0.667}, 0.011, 0.011, 0, 0, {0.007, 0.007}},
+  };
+  std::vector<FrameMeasures> measures;
+  while (measures.size() < 60) measures.insert(measures.end(), group.begin(), group.end());
+  for (const FrameRun& run : ChoosePhases(measures).runsWithoutCadence)
+    EXPECT_NE(run.kind, FrameKind::kVideo) << run.first << "+" << run.count;
 }
 
 // A slow zoom of a finely detailed photograph, 30p through MPEG-2 from the clip's first frame:
