@@ -101,8 +101,28 @@
 #     and 60i inserts of a few seconds cut into film. Like FINAL it is run once, at the end of
 #     the session it was made for, never tuned on, and checked before that with --truth-only
 #     alone.
+#   FINAL11 (seed 11, made when FINAL10 had been run and looked at; the rendered flight
+#     through a room, the tumbling dice, the cartoon and the photographs of gem-doc, sources
+#     that no part above uses: avsynctest's flashes and counters (ten pictures a second, mixed
+#     holds as film), synthetic speech (flite) over faint noise (anoisesrc) drawn by
+#     adrawgraph from astats' levels, a tree's levels stretched by normalize, a flower turned
+#     to false colour by pseudocolor, a street drained of its colours but the yellow by
+#     colorhold, another in black and white through a colour filter that turns (monochrome),
+#     each driven a little a picture by sendcmd, a fade through a mask (maskedmerge), xfade's
+#     zoomin and fadeslow, a fast pan scaled up by xbr, another outlined by edgedetect, a third
+#     trailed by tmix, footage run backwards (reverse), a tiny box that drawbox draws, fresh
+#     shapes and speeds) holds the kinds of all the parts, with more of the ones known to be
+#     hard: small shapes moving 3/11, 7/9 and 1/6 of a row and 12/7 and 8/3 rows a picture as
+#     30p and as film (the 1/6 a tiny hollow box); photographs zoomed, glided and swaying
+#     slowly as 30p and as film; a photograph tilted a row a picture as film; a still picture
+#     whose colour or brightness alone changes slowly, as 30p and as film; the shifted step of
+#     slow and of held material; footage at 25 pictures a second carried at 30p; footage at
+#     30p that changes only every 8 or 14 frames and photographs nudged or stretched in level
+#     every 16 and 19; 30p and 60i inserts of a few seconds cut into film. Like FINAL it is run
+#     once, at the end of the session it was made for, never tuned on, and checked before that
+#     with --truth-only alone.
 #
-# Usage: bench/foreign_clips.sh [--set tuning|held-out|final|final5|final6|final7|final8|final9|final10|smoke]
+# Usage: bench/foreign_clips.sh [--set tuning|held-out|final|final5|final6|final7|final8|final9|final10|final11|smoke]
 #                               [--only CLIP] [--keep DIR] [--work DIR] [--check-truth|--check]
 #                               [--truth-only] FOREIGN-CLIPS VELBRIN-CLI [RESULTS.tsv]
 #   --set          which part (tuning by default; smoke: one short clip at 320x240, seed 3)
@@ -257,6 +277,11 @@ case $set_name in
     RANDOM=10
     footage=/usr/share/forensics-samples/original-files footage_package=forensics-samples-files
     ;;
+  final11)
+    RANDOM=11
+    footage=/usr/share/gem/examples/data footage_package=gem-doc
+    photos=/usr/share/gem/examples/10.glsl photos_package=gem-doc
+    ;;
   *) echo "no set $set_name" >&2; exit 2 ;;
 esac
 S=${W}x$H
@@ -321,6 +346,11 @@ hello10=@F/movie2/movie-hello.mp4 helloavi10=@F/movie2/movie-hello.avi pup10=@F/
 roots10=@F/pic1/IMG-20191006-WA0002.jpg city10=@F/pic1/IMG_1054.JPG board10=@F/pic1/IMG_20200827_231612.jpg
 xmas10=@F/pic2/IMG_20191224_234846.jpg dog10=@F/pic2/IMG_20200124_231153.jpg park10=@F/pic2/IMG_20200608_111614.jpg
 speech10=@F/audio1/debian.ogg
+# Final11's rendered flight through a room, its tumbling dice, its cartoon, and its photographs.
+flight11=@F/anim-1.mov dice11=@F/alea.mpg toon11=@F/homer.avi ducks11=@F/ducks.png car11=@F/temp2.JPG
+skyline11=@P/cam1.jpg tram11=@P/cam2.jpg yard11=@P/cam3.jpg street11=@P/cam4.jpg
+flower11=@P/img1.jpg tree11=@P/img2.jpg paint11=@P/img3.jpg
+speech11="flite=voice=slt:text='Pictures come in threes and twos, and now and then a field stays behind. The one who sorts them counts, and looks, and counts again, until every picture has found its place and nothing is seen twice.'"
 declare -A material=(
   [bars]="testsrc2=size=@S:rate=@R"
   [zoom]="mandelbrot=size=@S:rate=@R"
@@ -639,6 +669,60 @@ declare -A material=(
   [trapezoid10]="color=c=0x4a3a2e:size=@S:rate=@R[g];nullsrc=size=28x14:rate=@R,format=yuva444p,geq=lum=210:cb=100:cr=130:a='if(lte(abs(X-13.5),7+Y/2),255,0)'[o];[g][o]overlay=x=560-2*n:y=30+11*n/4:eval=frame:format=yuv444[out0]"
   [still-board10]="movie=$board10,scale=$W:-2,crop=$W:$H,setsar=1,$held"
   [still-xmas10]="movie=$xmas10,scale=$W:-2,crop=$W:$H,setsar=1,$held"
+  # Final11: material that no part above uses. The footage of the part's package (a rendered
+  # flight through a room, dice tumbling on black, a cartoon at 25 pictures a second) as film,
+  # at 25 carried at 30p and 60i, the cartoon at 12 a second on twos as film, the dice every 8
+  # frames and the flight run backwards (reverse) every 14 carried at 30p; its photographs: a
+  # street seen from a balcony tilted a row a picture; a skyline zoomed in slowly by
+  # perspective; peeling paint glided three eighths of a sample across and a sixth of a row
+  # down a picture; a snowy yard swaying, perspective's top edge sliding a fifth of a sample a
+  # picture; a foggy tree's levels stretched by normalize, a flower turning to false colour by
+  # pseudocolor's opacity, a tram's street losing its colours but the yellow by colorhold, the
+  # street in black and white through a colour filter that turns (monochrome), each a little a
+  # picture (sendcmd sends the picture's number); the skyline nudged every 16 pictures and a
+  # car's levels stretched a step every 19; the car fading in from black and out to white
+  # through a mask (maskedmerge), the paint giving way to the flower by xfade's zoomin and the
+  # tree to the skyline by fadeslow; the ducks panned fast at a third of the size and scaled
+  # up by xbr, the tram's street scanned fast and outlined by edgedetect, the yard
+  # panned fast with trails that tmix leaves. avsynctest's flashes and counters, on mixed
+  # holds too; synthetic speech (flite) over faint noise (anoisesrc) drawn by adrawgraph from
+  # astats' levels, on threes too; a pentagon, a capsule, a tiny hollow box (drawbox), a
+  # dumbbell and a quarter disc moving three elevenths, seven ninths, a sixth, twelve sevenths
+  # and eight thirds of a row a picture. Slow changes go by the picture's number, the same per
+  # picture at every rate.
+  [flight25_11]="movie=$flight11,scale=$W:$W,crop=$W:$H,setsar=1,settb=AVTB,setpts=N/25/TB,fps=@R"
+  [dice25_11]="movie=$dice11,trim=start_frame=8,scale=@S,setsar=1,settb=AVTB,setpts=N/25/TB,fps=@R"
+  [toon25_11]="movie=$toon11,scale=@S,setsar=1,settb=AVTB,setpts=N/25/TB,fps=@R"
+  [toontwos11]="movie=$toon11,trim=start_frame=4,scale=@S,setsar=1,settb=AVTB,setpts=N/12/TB,fps=@R"
+  [dicerare11]="movie=$dice11,trim=start_frame=30,scale=@S,setsar=1,settb=AVTB,setpts=N*8/30/TB,fps=@R"
+  [flightrare11]="movie=$flight11,reverse,scale=$W:$W,crop=$W:$H,setsar=1,settb=AVTB,setpts=N*14/30/TB,fps=@R"
+  [streettilt11]="movie=$street11,scale=1000:750,setsar=1,format=yuv444p,$held,crop=$W:$H:140:'250-n'"
+  [skylinezoom11]="movie=$skyline11,scale=$W:540,crop=$W:$H,setsar=1,$held,perspective=x0='0.18*in':y0='0.12*in':x1='W-0.18*in':y1='0.12*in':x2='0.18*in':y2='H-0.12*in':x3='W-0.18*in':y3='H-0.12*in':eval=frame"
+  [paintglide11]="movie=$paint11,scale=900:900,setsar=1,$held,perspective=x0='12+3*in/8':y0='60-in/6':x1='912+3*in/8':y1='60-in/6':x2='12+3*in/8':y2='960-in/6':x3='912+3*in/8':y3='960-in/6':eval=frame,crop=$W:$H:0:0"
+  [yardsway11]="movie=$yard11,scale=$W:540,crop=$W:$H,setsar=1,$held,perspective=x0='0.2*in':y0=0:x1='W+0.2*in':y1=0:x2=0:y2=H:x3=W:y3=H:eval=frame"
+  [treenorm11]="movie=$tree11,scale=$W:$W,crop=$W:$H,setsar=1,$held,sendcmd=c='0-99999 [expr] normalize strength 0.006*N',normalize=strength=0"
+  [flowerfalse11]="movie=$flower11,scale=$W:$W,crop=$W:$H,setsar=1,$held,sendcmd=c='0-99999 [expr] pseudocolor opacity 0.003*N',pseudocolor=preset=turbo:opacity=0"
+  [tramhold11]="movie=$tram11,scale=$W:540,crop=$W:$H,setsar=1,$held,sendcmd=c='0-99999 [expr] colorhold similarity 0.5-0.002*N',colorhold=color=0xd8a030:similarity=0.5:blend=0.3"
+  [streetmono11]="movie=$street11,scale=$W:540,crop=$W:$H,setsar=1,$held,sendcmd=c='0-99999 [expr] monochrome cb -0.4+0.008*N, [expr] monochrome cr 0.3-0.005*N',monochrome=cb=-0.4:cr=0.3"
+  [skylinestep11]="movie=$skyline11,scale=1000:750,setsar=1,format=yuv444p,$held,crop=$W:$H:'40+4*floor(n/16)':'30+3*floor(n/16)'"
+  [carstep11]="movie=$car11,scale=$W:$W,crop=$W:$H,setsar=1,$held,sendcmd=c='0-99999 [expr] normalize strength 0.15*floor(N/19)',normalize=strength=0"
+  [carfade11]="movie=$car11,scale=$W:$W,crop=$W:$H,setsar=1,$held,format=yuv420p[p];nullsrc=size=@S:rate=@R,geq=lum='if(lt(N,60),16,235)':cb=128:cr=128,format=yuv420p[b];nullsrc=size=@S:rate=@R,geq=lum='255*min(1,N/45)*min(1,max(0,(125-N)/50))',format=yuv420p[m];[b][p][m]maskedmerge[out0]"
+  [zoomx11]="movie=$paint11,scale=$W:$W,crop=$W:$H,setsar=1,${held}[a];movie=$flower11,scale=$W:$W,crop=$W:$H,setsar=1,${held}[b];[a][b]xfade=transition=zoomin:duration=2:offset=1[out0]"
+  [slowx11]="movie=$tree11,scale=$W:$W,crop=$W:$H,setsar=1,${held}[a];movie=$skyline11,scale=$W:540,crop=$W:$H,setsar=1,${held}[b];[a][b]xfade=transition=fadeslow:duration=2:offset=1[out0]"
+  [ducksxbr11]="movie=$ducks11,scale=512:512,setsar=1,$held,crop=240:160:'8+3*n/2':'20+n',xbr=n=3,setsar=1"
+  [tramedges11]="movie=$tram11,scale=1600:1200,setsar=1,$held,crop=$W:$H:'60+n*5':'500-n*3',edgedetect=mode=colormix:high=0.15:low=0.05"
+  [yardtrails11]="movie=$yard11,scale=1600:1200,setsar=1,$held,crop=$W:$H:'820-n*5':'40+n*4',tmix=frames=4:weights='1 2 3 4'"
+  [avsync11]="avsynctest=size=@S:framerate=@R:period=2:amplitude=0.5:fg=0xe8e0b0:bg=0x1a2430:ag=0x607080[a][v];[a]anullsink;[v]null[out0]"
+  [syncmixed11]="avsynctest=size=@S:framerate=10:period=3:amplitude=0.5:fg=0xb0e0f0:bg=0x301c20:ag=0x806050[a][v];[a]anullsink;[v]fps=@R[out0]"
+  [speech11]="$speech11[s];anoisesrc=color=pink:amplitude=0.01:seed=11:r=8000[n];[s][n]amix=duration=first,asetnsamples=n=80,astats=metadata=1:reset=1,adrawgraph=m1=lavfi.astats.Overall.RMS_level:m2=lavfi.astats.Overall.Peak_level:min=-70:max=0:slide=rscroll:mode=bar:size=240x160:rate=@R:bg=0x182028:fg1=0xff60d0f0:fg2=0xff2060c0,scale=@S:flags=neighbor,setsar=1[out0]"
+  [speechthrees11]="$speech11[s];anoisesrc=color=pink:amplitude=0.01:seed=12:r=8000[n];[s][n]amix=duration=first,asetnsamples=n=80,astats=metadata=1:reset=1,adrawgraph=m1=lavfi.astats.Overall.RMS_level:min=-70:max=0:slide=scroll:mode=dot:size=240x160:rate=8:bg=0x282018:fg1=0xff40a0ff,scale=@S:flags=neighbor,setsar=1,fps=@R[out0]"
+  [pentagon11]="color=c=0x2e3a4c:size=@S:rate=@R[g];nullsrc=size=22x21:rate=@R,format=yuva444p,geq=lum=225:cb=105:cr=160:a='if(lte(max(max(max(Y-11,0.309*(Y-11)-0.9511*(X-10.5)),max(-0.809*(Y-11)-0.5878*(X-10.5),-0.809*(Y-11)+0.5878*(X-10.5))),0.309*(Y-11)+0.9511*(X-10.5)),8.5),255,0)'[o];[g][o]overlay=x=130+7*n/6:y=60+3*n/11:eval=frame:format=yuv444[out0]"
+  [capsule11]="color=c=0x4a3c2c:size=@S:rate=@R[g];nullsrc=size=30x12:rate=@R,format=yuva444p,geq=lum=205:cb=150:cr=100:a='if(lt(hypot(max(abs(X-14.5)-9,0),Y-5.5),5.6),255,0)'[o];[g][o]overlay=x=600-5*n/4:y=80+7*n/9:eval=frame:format=yuv444[out0]"
+  [tinybox11]="color=c=0x263238:size=@S:rate=@R,format=yuv444p,sendcmd=c='0-99999 [expr] drawbox x 470-N/4, [expr] drawbox y 120+N/6',drawbox=x=470:y=120:w=6:h=5:t=1:c=0xf0e8c0"
+  [dumbbell11]="color=c=0x34403a:size=@S:rate=@R[g];nullsrc=size=30x12:rate=@R,format=yuva444p,geq=lum=210:cb=90:cr=150:a='if(lt(hypot(X-5.5,Y-5.5),5.6)+lt(hypot(X-24.5,Y-5.5),5.6)+lt(abs(Y-5.5),1.6),255,0)'[o];[g][o]overlay=x=90+2*n:y=40+12*n/7:eval=frame:format=yuv444[out0]"
+  [quarter11]="color=c=0x3e2c40:size=@S:rate=@R[g];nullsrc=size=22x22:rate=@R,format=yuva444p,geq=lum=230:cb=140:cr=90:a='if(lt(hypot(X,21-Y),21.5),255,0)'[o];[g][o]overlay=x=400-n/2:y=30+8*n/3:eval=frame:format=yuv444[out0]"
+  [still-flower11]="movie=$flower11,scale=$W:$W,crop=$W:$H,setsar=1,$held"
+  [still-tree11]="movie=$tree11,scale=$W:$W,crop=$W:$H,setsar=1,$held"
 )
 footage_tuning=("Megamind.avi" "vtest.avi")
 footage_held=("Megamind_bugy.avi" "tree.avi")
@@ -649,6 +733,7 @@ footage_final7=("display-dual-monitors.webm")
 footage_final8=("freecol-opening.video.ogg")
 footage_final9=("mire-2/image.%04d.pgm" "mbt/cube/image%04d.pgm" "video/cube.mpeg")
 footage_final10=("movie2/movie-hello.mp4" "movie1/VID_20191220_170832.mp4")
+footage_final11=("anim-1.mov" "alea.mpg" "homer.avi")
 
 # ---- clips ----------------------------------------------------------------------------------
 
@@ -1021,6 +1106,56 @@ clips_final10() {
   clip mixed-10 film "$F 20" "$(between 50 90)" \; video zigzag10 "$(between 30 60)" \; film ebur10 "$(between 40 80)" \
     \; interlaced parkzoom10 "$(between 30 60)" \; shifted hello2fps10 "$(between 30 60)" \; film citytilt10 "$(between 40 80)" \
     \; video xmasstep10 "$(between 30 60)" \; edits 2
+}
+clips_final11() {
+  local F="footage anim-1.mov" D="footage alea.mpg"
+  clip flight-11 film "$F 6" "$(between 70 84)" \; film "$D 20" "$(between 100 140)"
+  clip cuts-11 film avsync11 "$(between 20 50)" \; film speech11 "$(between 20 50)" \; film "$D 4" "$(between 15 30)" \
+    \; film tramhold11 "$(between 20 50)" \; film skylinezoom11 "$(between 7 30)" \; edits 3
+  clip holds-11 film toontwos11 "$(between 35 70)" \; film speechthrees11 "$(between 35 70)" \; film syncmixed11 "$(between 35 70)"
+  clip tilt-11 film streettilt11 "$(between 100 170)"
+  # Small shapes moving a fraction of a row a picture (a tiny hollow box a sixth of a row), or
+  # one and five sevenths and two and two thirds rows, as film and as 30p.
+  clip objects-11 film pentagon11 "$(between 30 60)" \; film capsule11 "$(between 30 60)" \; film tinybox11 "$(between 30 60)" \
+    \; film dumbbell11 "$(between 30 60)" \; film quarter11 "$(between 30 60)"
+  clip fades-11 film carfade11 "$(between 90 120)" \; film zoomx11 "$(between 60 100)"
+  clip stills-11 film tramedges11 "$(between 30 60)" \; film still-flower11 "$(between 48 100)" \; film "$F 20" "$(between 30 60)" \
+    \; video still-tree11 "$(between 45 120)" \; film pentagon11 "$(between 30 60)" \; edits 1
+  clip video30-slow-11 video pentagon11 "$(between 30 55)" \; video capsule11 "$(between 30 55)" \; video tinybox11 "$(between 30 55)" \
+    \; video dumbbell11 "$(between 30 55)" \; video quarter11 "$(between 30 55)"
+  # Photographs zoomed, glided and swaying slowly, as 30p and as film: a small change a frame.
+  clip video30-zoom-11 video skylinezoom11 "$(between 40 70)" \; video paintglide11 "$(between 40 70)" \; video yardsway11 "$(between 40 70)"
+  clip film-slow-11 film skylinezoom11 "$(between 40 80)" \; film paintglide11 "$(between 40 80)" \; film yardsway11 "$(between 40 80)"
+  # Pictures that differ only by a slow shift of colour or brightness, nothing moving, as 30p
+  # and as film.
+  clip video30-tint-11 video treenorm11 "$(between 30 55)" \; video flowerfalse11 "$(between 30 55)" \; video tramhold11 "$(between 30 55)" \
+    \; video streetmono11 "$(between 30 55)"
+  clip film-tint-11 film treenorm11 "$(between 40 80)" \; film flowerfalse11 "$(between 40 80)" \; film tramhold11 "$(between 40 80)" \
+    \; film streetmono11 "$(between 40 80)"
+  # 25 pictures a second carried at 30p: every sixth frame the one before again.
+  clip video30-25p-11 video toon25_11 "$(between 60 100)" \; video dice25_11 "$(between 40 80)" \; video flight25_11 "$(between 60 100)"
+  # Real footage that changes only every 8 and 14 frames, as 30p, and photographs nudged every 16
+  # and stretched in level every 19.
+  clip video30-sparse-11 video dicerare11 "$(between 50 90)" \; video skylinestep11 "$(between 60 120)" \; video flightrare11 "$(between 40 80)" \
+    \; video carstep11 "$(between 60 120)"
+  clip video30-busy-11 video ducksxbr11 "$(between 50 80)" \; video tramedges11 "$(between 50 80)"
+  clip video60i-slow-11 interlaced paintglide11 "$(between 30 60)" \; interlaced streetmono11 "$(between 30 60)" \
+    \; interlaced yardsway11 "$(between 30 60)"
+  # 30p a field out of step, of slow and of held material: every frame mixes two pictures, or
+  # some frames are whole and the others mix.
+  clip video60i-shift-11 shifted skylinezoom11 "$(between 40 80)" \; shifted dicerare11 "$(between 40 80)" \
+    \; shifted treenorm11 "$(between 40 80)" \; shifted toon25_11 "$(between 40 80)"
+  clip video60i-busy-11 interlaced yardtrails11 "$(between 40 80)" \; interlaced tramedges11 "$(between 40 80)"
+  # 30p and 60i of a few seconds cut into film (the dice's 25 pictures a second at 60i too).
+  clip inserts-11 film "$D 30" "$(between 50 90)" \; video toon25_11 "$(between 60 100)" \; film speechthrees11 "$(between 30 70)" \
+    \; interlaced paintglide11 "$(between 60 120)" \; film streettilt11 "$(between 30 70)" \; shifted skylinestep11 "$(between 60 100)" \
+    \; film tinybox11 "$(between 30 70)" \; edits 2
+  clip inserts2-11 film toontwos11 "$(between 40 80)" \; video dicerare11 "$(between 60 120)" \; film slowx11 "$(between 40 80)" \
+    \; interlaced dice25_11 "$(between 60 120)" \; film capsule11 "$(between 40 80)" \; video flowerfalse11 "$(between 60 100)" \
+    \; film tramhold11 "$(between 40 80)" \; edits 1
+  clip mixed-11 film "$D 10" "$(between 50 90)" \; video pentagon11 "$(between 30 60)" \; film syncmixed11 "$(between 40 80)" \
+    \; interlaced skylinezoom11 "$(between 30 60)" \; shifted flightrare11 "$(between 30 60)" \; film streettilt11 "$(between 40 80)" \
+    \; video carstep11 "$(between 30 60)" \; edits 2
 }
 clips_smoke() {
   clip smoke-mixed film bars 40 \; video object 25 \; film finepan 40 \; edits 1
