@@ -47,6 +47,12 @@ class Pictures {
     return frame > 0 && RunsOn(frame) && SamePicture(frame, false) && !SamePicture(frame, true);
   }
 
+  // Whether the frame shows the picture before it again where the cycle breaks: pulldown
+  // repeats a picture only as its cycle runs on, so there it is the picture held on.
+  bool HeldAcrossBreak(int32_t frame) const {
+    return frame > 0 && !RunsOn(frame) && SamePicture(frame, false);
+  }
+
   // Whether the frame weaves a field of the frame before, shown as it stands, into a picture
   // that combs plainly less than the frame itself does: the weave pairs the fields of one
   // picture. Where the two comb about alike (a slow steady move), a weave of two like pictures
@@ -140,6 +146,11 @@ FrameFacts FactsOf(const Pictures& pictures, const PhaseChoice& choice,
         facts.held[static_cast<size_t>(f)] = true;
   for (size_t f = 1; f < n; ++f)
     if (facts.repeats[f] && pictures.HoldsPrevious(static_cast<int32_t>(f))) facts.held[f] = true;
+  // A picture held on over a frame that breaks the cycle (30p out of step whose footage holds
+  // its pictures, each change a break) is shown again no more often than the footage did.
+  for (size_t f = 2; f < n; ++f)
+    if (facts.repeats[f] && facts.held[f - 1] && pictures.HeldAcrossBreak(static_cast<int32_t>(f)))
+      facts.held[f] = true;
   // A frame shown as it stands whose field the next frame weaves into a whole picture: were it
   // whole, the weave shows its picture; were it not, it mixes that picture's field with one of
   // a picture no frame shows whole (a cut's first field, beside a like picture that hides the

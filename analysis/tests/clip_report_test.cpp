@@ -409,6 +409,21 @@ TEST(ClipReportTest, VideoOutOfStepIsWovenAndSavedAsReported) {
   }
 }
 
+// Footage that holds each picture for six frames, 30p woven a field out of step: the frame
+// where a picture's second field arrives breaks the cycle, and the frame after it shows the
+// held picture again. No window of it is said to write a picture twice.
+TEST(ClipReportTest, FootageOutOfStepHeldOverABreakWritesNothingTwice) {
+  Clip clip = testing::Telecine(0, 30, 0, true);
+  testing::Append(clip, testing::Shifted(500, 60, true, 96, 64, testing::Scene::kPan, 6));
+  testing::Append(clip, testing::Telecine(1000, 30, 2, true));
+  const std::vector<FrameMeasures> measures = testing::Measure(clip);
+  const ClipReport report = MakeReport(measures, ChoosePhases(measures));
+  for (const DropWindow& w : report.troubledWindows)
+    EXPECT_FALSE(w.keepsRepeat && w.first >= 35 && w.first + 5 <= 85)
+        << "window " << w.first << '\n'
+        << ReportText(report);
+}
+
 // Frames to look at beside a cut are not said to comb (the contact sheet draws only those that
 // do): the JSON lists them apart from the combed, and the text among its notes in frame order.
 TEST(ClipReportTest, FramesToLookAtAreApartFromThoseThatComb) {
