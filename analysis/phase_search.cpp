@@ -388,20 +388,25 @@ bool BothChangeAtAll(const FrameMeasures& m, const SearchSettings& s) {
 // beyond the stir an encoding leaves in a still: a still whose brightness or colour drifts,
 // each frame a picture of its own. Pulldown would leave a field as it was two times in five,
 // and through a lossy encoding a repeated field changes less than the new one beside it. A
-// frame the same in every level as the one before holds the picture and tells nothing.
+// frame the same in every level as the one before holds the picture: more frames change than
+// hold, as film that holds its pictures, changing one between two frames now and then, does not.
 bool ChangesEvenly(std::span<const FrameMeasures> measures, size_t first, size_t end,
                    const SearchSettings& s) {
-  bool changed = false;
+  int32_t changed = 0;
+  int32_t held = 0;
   // Frame 0 is measured against itself.
   for (size_t i = std::max<size_t>(first, 1); i < end; ++i) {
     const FrameMeasures& m = measures[i];
-    if (SameInEveryLevel(m)) continue;
+    if (SameInEveryLevel(m)) {
+      ++held;
+      continue;
+    }
     const double least = std::min(m.evenChange, m.oddChange);
     if (least <= s.driftChange || least < s.alikeFields * std::max(m.evenChange, m.oddChange))
       return false;
-    changed = true;
+    ++changed;
   }
-  return changed;
+  return changed > held;
 }
 
 // Still where the frame does not move from the one before; video where it and the frames

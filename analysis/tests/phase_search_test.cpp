@@ -986,6 +986,20 @@ TEST(PhaseSearchTest, FilmThatHoldsItsPicturesIsNotVideo) {
   std::vector<FrameMeasures> measures;
   while (measures.size() < 90) measures.insert(measures.end(), threes.begin(), threes.end());
   EXPECT_TRUE(ChoosePhases(measures).runsWithoutCadence.empty());
+
+  // Footage that holds each picture for many frames, telecined, as made: a change between the
+  // fields of a frame, then, many frames on, one between two frames.
+  const FrameMeasures hold{0.364, {0.364, 0.364}, 0, 0, 0, 0};
+  std::vector<FrameMeasures> held = {hold,
+                                     {1.404, {0.363, 1.404}, 2.805, 0, 0.10078, 0, {1.440, 0}},
+                                     {0.364, {0.364, 1.404}, 0, 2.812, 0, 0.10101, {0, 1.440}}};
+  held.insert(held.end(), 11, hold);
+  held.push_back({0.362, {2.056, 2.043}, 4.278, 4.293, 0.15133, 0.15201, {2.286, 2.285}});
+  held.insert(held.end(), 8, hold);
+  measures.clear();
+  while (measures.size() < 90) measures.insert(measures.end(), held.begin(), held.end());
+  for (const FrameRun& run : ChoosePhases(measures).runsWithoutCadence)
+    EXPECT_NE(run.kind, FrameKind::kVideo) << run.first << "+" << run.count;
 }
 
 struct SceneCase {
