@@ -147,6 +147,14 @@ std::vector<bool> RepeatsOffRhythm(std::span<const FrameMeasures> measures,
   return off;
 }
 
+// Frames this far either side of one tell whether the change is steady.
+constexpr size_t kSteadyReach = 7;
+
+// The frame is the one before it in every level, luma and chroma.
+bool SameInEveryLevel(const FrameMeasures& m) {
+  return m.evenChange == 0 && m.oddChange == 0 && m.colourChange[0] == 0 && m.colourChange[1] == 0;
+}
+
 // Which frames show a repeated field as pulldown leaves one: never three frames running.
 // Motion that stirs the two fields unequally (a thin line that lands on even rows in one picture
 // and odd rows in the next) makes one field look still beside the other in frame after frame;
@@ -159,6 +167,24 @@ std::vector<bool> PulldownRepeats(std::span<const FrameMeasures> measures, const
   const size_t n = measures.size();
   std::vector<bool> repeats(n);
   for (size_t f = 0; f < n; ++f) repeats[f] = Repeats(measures[f], s);
+  // Where the clip kept every level (a frame near is the one before it in every level), a
+  // field that pulldown repeats is exactly as it was: one that moved a few samples fewer than
+  // the other, while the two changed alike in the mean (footage panning slowly), repeats
+  // nothing.
+  std::vector<size_t> sameAsBefore;
+  for (size_t f = 1; f < n; ++f)
+    if (SameInEveryLevel(measures[f])) sameAsBefore.push_back(f);
+  for (size_t f = 1; f < n; ++f) {
+    const FrameMeasures& m = measures[f];
+    const double least = std::min(m.evenChange, m.oddChange);
+    if (!repeats[f] || MotionOf(m, s.stillChange).exact ||
+        std::max(m.evenMoved, m.oddMoved) > kChangedFloor || least <= s.driftChange ||
+        least < s.alikeFields * std::max(m.evenChange, m.oddChange))
+      continue;
+    const auto near = std::lower_bound(sameAsBefore.begin(), sameAsBefore.end(),
+                                       f >= kSteadyReach ? f - kSteadyReach : 0);
+    if (near != sameAsBefore.end() && *near <= f + kSteadyReach) repeats[f] = false;
+  }
   offRhythm = RepeatsOffRhythm(measures, repeats, s);
   std::vector<bool> pulldown = repeats;
   for (size_t f = 0; f < n; ++f)
@@ -212,14 +238,6 @@ bool ChangesOnlyBetweenFrames(std::span<const FrameMeasures> measures, size_t f,
     changedBefore = most;
   }
   return changes >= 2 && holds >= 1;
-}
-
-// Frames this far either side of one tell whether the change is steady.
-constexpr size_t kSteadyReach = 7;
-
-// The frame is the one before it in every level, luma and chroma.
-bool SameInEveryLevel(const FrameMeasures& m) {
-  return m.evenChange == 0 && m.oddChange == 0 && m.colourChange[0] == 0 && m.colourChange[1] == 0;
 }
 
 // Frames `first` to `first + count - 1` all but repeat the frame before, between frames that
