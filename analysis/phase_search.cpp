@@ -155,6 +155,13 @@ bool SameInEveryLevel(const FrameMeasures& m) {
   return m.evenChange == 0 && m.oddChange == 0 && m.colourChange[0] == 0 && m.colourChange[1] == 0;
 }
 
+// Both fields changed alike, to within alikeFields, and beyond the stir an encoding leaves in a
+// still.
+bool ChangeAlikeBeyondStir(const FrameMeasures& m, const SearchSettings& s) {
+  const double least = std::min(m.evenChange, m.oddChange);
+  return least > s.driftChange && least >= s.alikeFields * std::max(m.evenChange, m.oddChange);
+}
+
 // Which frames show a repeated field as pulldown leaves one: never three frames running.
 // Motion that stirs the two fields unequally (a thin line that lands on even rows in one picture
 // and odd rows in the next) makes one field look still beside the other in frame after frame;
@@ -176,10 +183,8 @@ std::vector<bool> PulldownRepeats(std::span<const FrameMeasures> measures, const
     if (SameInEveryLevel(measures[f])) sameAsBefore.push_back(f);
   for (size_t f = 1; f < n; ++f) {
     const FrameMeasures& m = measures[f];
-    const double least = std::min(m.evenChange, m.oddChange);
     if (!repeats[f] || MotionOf(m, s.stillChange).exact ||
-        std::max(m.evenMoved, m.oddMoved) > kChangedFloor || least <= s.driftChange ||
-        least < s.alikeFields * std::max(m.evenChange, m.oddChange))
+        std::max(m.evenMoved, m.oddMoved) > kChangedFloor || !ChangeAlikeBeyondStir(m, s))
       continue;
     const auto near = std::lower_bound(sameAsBefore.begin(), sameAsBefore.end(),
                                        f >= kSteadyReach ? f - kSteadyReach : 0);
@@ -402,12 +407,12 @@ bool BothChangeAtAll(const FrameMeasures& m, const SearchSettings& s) {
          (!Moving(m, s) || least >= s.alikeFields * most);
 }
 
-// Both fields of every frame from `first` to `end` changed alike, to within alikeFields, and
-// beyond the stir an encoding leaves in a still: a still whose brightness or colour drifts,
-// each frame a picture of its own. Pulldown would leave a field as it was two times in five,
-// and through a lossy encoding a repeated field changes less than the new one beside it. A
-// frame the same in every level as the one before holds the picture: more frames change than
-// hold, as film that holds its pictures, changing one between two frames now and then, does not.
+// Both fields of every frame from `first` to `end` changed alike beyond the stir an encoding
+// leaves in a still: a still whose brightness or colour drifts, each frame a picture of its
+// own. Pulldown would leave a field as it was two times in five, and through a lossy encoding
+// a repeated field changes less than the new one beside it. A frame the same in every level as
+// the one before holds the picture: more frames change than hold, as film that holds its
+// pictures, changing one between two frames now and then, does not.
 bool ChangesEvenly(std::span<const FrameMeasures> measures, size_t first, size_t end,
                    const SearchSettings& s) {
   int32_t changed = 0;
@@ -419,9 +424,7 @@ bool ChangesEvenly(std::span<const FrameMeasures> measures, size_t first, size_t
       ++held;
       continue;
     }
-    const double least = std::min(m.evenChange, m.oddChange);
-    if (least <= s.driftChange || least < s.alikeFields * std::max(m.evenChange, m.oddChange))
-      return false;
+    if (!ChangeAlikeBeyondStir(m, s)) return false;
     ++changed;
   }
   return changed > held;
