@@ -30,11 +30,27 @@ bool OutOfStepAt(const PhaseChoice& choice, int32_t f) {
                      });
 }
 
+// One frame in this many that move, keeping a field byte for byte, says the clip kept every
+// level.
+constexpr size_t kExactShare = 5;
+
 class Pictures {
  public:
   Pictures(std::span<const FrameMeasures> measures, const PhaseChoice& choice,
            const SearchSettings& settings)
-      : measures_(measures), choice_(choice), settings_(settings) {}
+      : measures_(measures), choice_(choice), settings_(settings) {
+    // Pulldown's repeats in a clip that kept every level are exact: where a fifth or more of
+    // the frames that move keep a field byte for byte (telecined film, two in five), a field
+    // that changed at all shows another picture, however little it moved (slow film).
+    size_t moving = 0;
+    size_t exact = 0;
+    for (const FrameMeasures& m : measures) {
+      const FieldMotion motion = MotionOf(m, settings.stillChange);
+      moving += motion.moving ? 1 : 0;
+      exact += motion.exact ? 1 : 0;
+    }
+    keptEveryLevel_ = moving > 0 && kExactShare * exact >= moving;
+  }
 
   // Whether the frame shows the same picture as the frame before it, judged field by field:
   // the same field, or fields that did not change from one frame to the next.
@@ -95,6 +111,8 @@ class Pictures {
     if (OutOfStepAt(choice_, frame))
       return (parity == 0 ? m.evenChange : m.oddChange) <= settings_.stillChange &&
              (parity == 0 ? m.evenMoved : m.oddMoved) <= kChangedFloor;
+    if (keptEveryLevel_)
+      return (parity == 0 ? m.evenChange : m.oddChange) == 0 && m.colourChange[parity] == 0;
     // A frame that all but repeats the one before between frames that change holds its picture,
     // whatever an encoding stirred.
     if (ShowsAgainBetween(measures_, static_cast<size_t>(frame))) return true;
@@ -121,6 +139,7 @@ class Pictures {
   std::span<const FrameMeasures> measures_;
   const PhaseChoice& choice_;
   const SearchSettings& settings_;
+  bool keptEveryLevel_ = false;
 };
 
 // The facts the drop plan goes by: which frames comb, which repeat the picture before, and

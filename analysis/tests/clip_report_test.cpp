@@ -111,22 +111,30 @@ TEST(ClipReportTest, CleanTelecineNeedsOnlyTheStartingKeys) {
 // picture comes out, the last one too. (A clip that starts on a mixed frame has a first frame
 // with a field of a picture before the clip: it combs, and the report says so.)
 TEST(ClipReportTest, FilmOfAnyLengthKeepsEveryPicture) {
-  for (int32_t length : {41, 42, 43, 44, 45})
-    for (int32_t skip = 0; skip < 5; ++skip)
-      for (bool topFirst : {true, false}) {
-        SCOPED_TRACE(::testing::Message()
-                     << length << " frames from " << skip << (topFirst ? " tff" : " bff"));
-        const Clip clip = testing::Telecine(0, length, skip, topFirst);
-        const std::vector<FrameMeasures> measures = testing::Measure(clip);
-        const ClipReport report = MakeReport(measures, ChoosePhases(measures));
-        const SaveOutcome outcome = Save(clip, report);
-        EXPECT_EQ(outcome.wholeShown, WholePictures(clip)) << ReportText(report);
-        EXPECT_EQ(outcome.repeats, 0) << ReportText(report);
-        for (int32_t f : outcome.combed) {
-          EXPECT_EQ(f, 0) << ReportText(report);
-          EXPECT_TRUE(!report.combed.empty() && report.combed[0].frame == 0) << ReportText(report);
+  // A pan, and a fade too faint to move a field beyond noise: its last picture, as made, is
+  // another than the one before, however little it changed, and the save keeps it.
+  for (const testing::Scene scene : {testing::Scene::kPan, testing::Scene::kFaintFade})
+    for (int32_t length : {41, 42, 43, 44, 45})
+      for (int32_t skip = 0; skip < 5; ++skip)
+        for (bool topFirst : {true, false}) {
+          SCOPED_TRACE(::testing::Message()
+                       << length << " frames from " << skip << (topFirst ? " tff" : " bff")
+                       << ", scene " << static_cast<int>(scene));
+          const Clip clip = testing::Telecine(0, length, skip, topFirst, 96, 64, scene);
+          const std::vector<FrameMeasures> measures = testing::Measure(clip);
+          const ClipReport report = MakeReport(measures, ChoosePhases(measures));
+          const SaveOutcome outcome = Save(clip, report);
+          EXPECT_EQ(outcome.wholeShown, WholePictures(clip)) << ReportText(report);
+          EXPECT_EQ(outcome.repeats, 0) << ReportText(report);
+          // The fade's first frame combs too faintly to measure: it is to be looked at.
+          for (int32_t f : outcome.combed) {
+            EXPECT_EQ(f, 0) << ReportText(report);
+            EXPECT_TRUE((!report.combed.empty() && report.combed[0].frame == 0) ||
+                        (scene == testing::Scene::kFaintFade && !report.toInspect.empty() &&
+                         report.toInspect[0] == 0))
+                << ReportText(report);
+          }
         }
-      }
 }
 
 // A fine pattern scrolled a row a picture combs as a whole picture: the report follows the
