@@ -109,10 +109,9 @@ class Pictures {
     // Out of step, the fields of a frame belong to two pictures, which move by different
     // amounts: only a field that did not change at all is the same.
     if (OutOfStepAt(choice_, frame))
-      return (parity == 0 ? m.evenChange : m.oddChange) <= settings_.stillChange &&
-             (parity == 0 ? m.evenMoved : m.oddMoved) <= kChangedFloor;
-    if (keptEveryLevel_)
-      return (parity == 0 ? m.evenChange : m.oddChange) == 0 && m.colourChange[parity] == 0;
+      return FieldChange(m, parity) <= settings_.stillChange &&
+             FieldMoved(m, parity) <= kChangedFloor;
+    if (keptEveryLevel_) return FieldChange(m, parity) == 0 && m.colourChange[parity] == 0;
     // A frame that all but repeats the one before between frames that change holds its picture,
     // whatever an encoding stirred.
     if (ShowsAgainBetween(measures_, static_cast<size_t>(frame))) return true;

@@ -65,6 +65,14 @@ std::set<int32_t> WholePictures(const Clip& clip) {
   return whole;
 }
 
+// No window from frame `first` up to `end` is said to write a picture twice.
+void ExpectNoRepeatNamed(const ClipReport& report, int32_t first, int32_t end) {
+  for (const DropWindow& w : report.troubledWindows)
+    EXPECT_FALSE(w.keepsRepeat && w.first >= first && w.first + 5 <= end)
+        << "window " << w.first << '\n'
+        << ReportText(report);
+}
+
 void ExpectSaveAsReported(const Clip& clip) {
   const std::vector<FrameMeasures> measures = testing::Measure(clip);
   const ClipReport report = MakeReport(measures, ChoosePhases(measures));
@@ -263,10 +271,7 @@ TEST(ClipReportTest, AHeldPictureIsNoRepeat) {
   testing::Append(clip, testing::Telecine(1000, 30, 1, true));
   const std::vector<FrameMeasures> measures = testing::Measure(clip);
   const ClipReport report = MakeReport(measures, ChoosePhases(measures));
-  for (const DropWindow& w : report.troubledWindows)
-    EXPECT_FALSE(w.keepsRepeat && w.first >= 30 && w.first + 5 <= 50)
-        << "window " << w.first << '\n'
-        << ReportText(report);
+  ExpectNoRepeatNamed(report, 30, 50);
   for (int32_t mark : report.dropMarks)
     EXPECT_FALSE(mark > 30 && mark < 50) << "mark " << mark << '\n' << ReportText(report);
 }
@@ -283,10 +288,7 @@ TEST(ClipReportTest, VideoThatHoldsItsPicturesWritesNothingTwice) {
   const ClipReport report = MakeReport(measures, ChoosePhases(measures));
   ASSERT_FALSE(report.choice.runsWithoutCadence.empty()) << ReportText(report);
   EXPECT_EQ(report.choice.runsWithoutCadence[0].kind, FrameKind::kVideo);
-  for (const DropWindow& w : report.troubledWindows)
-    EXPECT_FALSE(w.keepsRepeat && w.first >= 30 && w.first + 5 <= 90)
-        << "window " << w.first << '\n'
-        << ReportText(report);
+  ExpectNoRepeatNamed(report, 30, 90);
 }
 
 // Busy footage at 25 pictures a second, carried at 30p through MPEG-2 (measured): the frame in
@@ -426,10 +428,7 @@ TEST(ClipReportTest, FootageOutOfStepHeldOverABreakWritesNothingTwice) {
   testing::Append(clip, testing::Telecine(1000, 30, 2, true));
   const std::vector<FrameMeasures> measures = testing::Measure(clip);
   const ClipReport report = MakeReport(measures, ChoosePhases(measures));
-  for (const DropWindow& w : report.troubledWindows)
-    EXPECT_FALSE(w.keepsRepeat && w.first >= 35 && w.first + 5 <= 85)
-        << "window " << w.first << '\n'
-        << ReportText(report);
+  ExpectNoRepeatNamed(report, 35, 85);
 }
 
 // Frames to look at beside a cut are not said to comb (the contact sheet draws only those that

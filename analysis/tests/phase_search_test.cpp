@@ -50,6 +50,19 @@ std::string Woven(const PhaseChoice& choice) {
   return woven;
 }
 
+// `pattern` over and over, to at least `frames` frames.
+std::vector<FrameMeasures> Repeated(const std::vector<FrameMeasures>& pattern, size_t frames) {
+  std::vector<FrameMeasures> measures;
+  while (measures.size() < frames) measures.insert(measures.end(), pattern.begin(), pattern.end());
+  return measures;
+}
+
+// No stretch without cadence is taken for video.
+void ExpectNoVideo(const PhaseChoice& choice) {
+  for (const FrameRun& run : choice.runsWithoutCadence)
+    EXPECT_NE(run.kind, FrameKind::kVideo) << run.first << "+" << run.count;
+}
+
 struct CleanCase {
   int32_t skip;
   bool topFirst;
@@ -414,10 +427,8 @@ TEST(PhaseSearchTest, SlowFilmThroughAnEncodingIsNotVideo) {
       {0.016, {0.066, 0.057}, 0.060, 0.072},
   };
   for (const auto& cycle : {film, fade}) {
-    std::vector<FrameMeasures> measures;
-    while (measures.size() < 60) measures.insert(measures.end(), cycle.begin(), cycle.end());
-    for (const FrameRun& run : ChoosePhases(measures).runsWithoutCadence)
-      EXPECT_NE(run.kind, FrameKind::kVideo) << run.first << "+" << run.count;
+    const std::vector<FrameMeasures> measures = Repeated(cycle, 60);
+    ExpectNoVideo(ChoosePhases(measures));
   }
 
   // The same change in every frame, weaves no worse: video.
@@ -697,9 +708,7 @@ TEST(PhaseSearchTest, VideoThatLooksLikeFilmIsPassedThrough) {
       {"hue turning, 60i", {{.colourChange = {0.53, 0.56}}, {.colourChange = {0.67, 0.68}}}},
   };
   for (const auto& c : cases) {
-    std::vector<FrameMeasures> measures;
-    while (measures.size() < 60)
-      measures.insert(measures.end(), c.pattern.begin(), c.pattern.end());
+    const std::vector<FrameMeasures> measures = Repeated(c.pattern, 60);
     const PhaseChoice choice = ChoosePhases(measures);
     EXPECT_EQ(Woven(choice), "") << c.name;
     ASSERT_EQ(choice.runsWithoutCadence.size(), 1u) << c.name;
@@ -802,9 +811,7 @@ TEST(PhaseSearchTest, VideoIsPassedThroughBetweenItsFirstAndLastFrames) {
         {2.428, {2.431, 2.429}, 0.156, 0.156, 0, 0, {0.140, 0.140}}}},
   };
   for (const auto& c : cases) {
-    std::vector<FrameMeasures> measures;
-    while (measures.size() < 60)
-      measures.insert(measures.end(), c.pattern.begin(), c.pattern.end());
+    const std::vector<FrameMeasures> measures = Repeated(c.pattern, 60);
     const PhaseChoice choice = ChoosePhases(measures);
     for (size_t f = 8; f + 2 < measures.size(); ++f)
       EXPECT_FALSE(cadence::IsWoven(choice.phases[f])) << c.name << ", frame " << f;
@@ -833,10 +840,8 @@ TEST(PhaseSearchTest, AStillThroughAnEncodingIsNoVideo) {
       {0.666, {0.667, 0.667}, 0.011, 0.011, 0, 0, {0.007, 0.007}},
       {0.666, {0.667, 0.667}, 0.011, 0.011, 0, 0, {0.007, 0.007}},
   };
-  std::vector<FrameMeasures> measures;
-  while (measures.size() < 60) measures.insert(measures.end(), group.begin(), group.end());
-  for (const FrameRun& run : ChoosePhases(measures).runsWithoutCadence)
-    EXPECT_NE(run.kind, FrameKind::kVideo) << run.first << "+" << run.count;
+  const std::vector<FrameMeasures> measures = Repeated(group, 60);
+  ExpectNoVideo(ChoosePhases(measures));
 }
 
 // A slow zoom of a finely detailed photograph, 30p through MPEG-2 from the clip's first frame:
@@ -890,10 +895,8 @@ TEST(PhaseSearchTest, FilmWhoseColoursChangeIsNotVideo) {
                                             {.colourChange = {0.6, 0.6}},
                                             {.colourChange = {0.05, 0.6}},
                                             {.colourChange = {0.6, 0.6}}};
-  std::vector<FrameMeasures> measures;
-  while (measures.size() < 60) measures.insert(measures.end(), cycle.begin(), cycle.end());
-  for (const FrameRun& run : ChoosePhases(measures).runsWithoutCadence)
-    EXPECT_NE(run.kind, FrameKind::kVideo) << run.first << "+" << run.count;
+  const std::vector<FrameMeasures> measures = Repeated(cycle, 60);
+  ExpectNoVideo(ChoosePhases(measures));
 }
 
 // A still whose hue turns slowly, kept to the level (measured on a photograph telecined and
@@ -914,8 +917,7 @@ TEST(PhaseSearchTest, ColoursThatShiftByAFractionOfALevel) {
   const std::vector<FrameMeasures> cycle = {frame(0.048, 0.048), frame(0.073, 0),
                                             frame(0.059, 0.060), frame(0, 0.054),
                                             frame(0.052, 0.073)};
-  std::vector<FrameMeasures> film;
-  while (film.size() < 60) film.insert(film.end(), cycle.begin(), cycle.end());
+  std::vector<FrameMeasures> film = Repeated(cycle, 60);
   film[0] = frame(0, 0);
   const PhaseChoice filmChoice = ChoosePhases(film);
   EXPECT_FALSE(filmChoice.fieldOrderSwapped);
@@ -958,8 +960,7 @@ TEST(PhaseSearchTest, AStretchThatTellsNothingIsPassedThrough) {
       frame(1.510, 1.510, 0.015, 0, 0.077),      frame(1.510, 1.510, 0.015, 0, 0.052),
       frame(1.510, 1.510, 0.014, 0, 0.081),      frame(1.510, 1.510, 0.014, 0, 0.097),
       frame(1.510, 1.510, 0.014, 0, 0.068),      frame(1.510, 1.510, 0.014, 0, 0.082)};
-  std::vector<FrameMeasures> measures;
-  while (measures.size() < 72) measures.insert(measures.end(), group.begin(), group.end());
+  const std::vector<FrameMeasures> measures = Repeated(group, 72);
   // The frames at either end, which no five frames around judge, keep the cycle.
   const PhaseChoice choice = ChoosePhases(measures);
   for (size_t f = 3; f + 2 < measures.size(); ++f)
@@ -1005,8 +1006,7 @@ TEST(PhaseSearchTest, FilmThatHoldsItsPicturesIsNotVideo) {
       {0.679, {0.680, 0.680}, 0.016, 0.016, 0.00000, 0.00000},
       {0.888, {0.920, 0.711}, 0.282, 1.871, 0.00002, 0.04136},
   };
-  std::vector<FrameMeasures> measures;
-  while (measures.size() < 90) measures.insert(measures.end(), threes.begin(), threes.end());
+  std::vector<FrameMeasures> measures = Repeated(threes, 90);
   EXPECT_TRUE(ChoosePhases(measures).runsWithoutCadence.empty());
 
   // Footage that holds each picture for many frames, telecined, as made: a change between the
@@ -1018,10 +1018,8 @@ TEST(PhaseSearchTest, FilmThatHoldsItsPicturesIsNotVideo) {
   held.insert(held.end(), 11, hold);
   held.push_back({0.362, {2.056, 2.043}, 4.278, 4.293, 0.15133, 0.15201, {2.286, 2.285}});
   held.insert(held.end(), 8, hold);
-  measures.clear();
-  while (measures.size() < 90) measures.insert(measures.end(), held.begin(), held.end());
-  for (const FrameRun& run : ChoosePhases(measures).runsWithoutCadence)
-    EXPECT_NE(run.kind, FrameKind::kVideo) << run.first << "+" << run.count;
+  measures = Repeated(held, 90);
+  ExpectNoVideo(ChoosePhases(measures));
 }
 
 struct SceneCase {
@@ -1242,8 +1240,7 @@ TEST(PhaseSearchTest, InterlacedVideoClaimsNoFieldOrderItsWeavesContradict) {
       {1.076, {13.878, 2.688}, 17.228, 11.183, 0.622500, 0.507130},
       {0.423, {0.705, 0.262}, 5.108, 0.999, 0.231632, 0.000000},
       {3.333, {8.678, 1.536}, 7.103, 13.168, 0.355226, 0.553600}};
-  std::vector<FrameMeasures> measures;
-  while (measures.size() < 60) measures.insert(measures.end(), pattern.begin(), pattern.end());
+  const std::vector<FrameMeasures> measures = Repeated(pattern, 60);
   const PhaseChoice found = ChoosePhases(measures);
   EXPECT_TRUE(found.fieldOrderSwapped || found.fieldOrderConfidence < 0.1)
       << "bottom first, confidence " << found.fieldOrderConfidence;
