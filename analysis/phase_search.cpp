@@ -155,6 +155,15 @@ bool SameInEveryLevel(const FrameMeasures& m) {
   return m.evenChange == 0 && m.oddChange == 0 && m.colourChange[0] == 0 && m.colourChange[1] == 0;
 }
 
+// A frame within kSteadyReach of `f` is the one before it in every level: the clip kept every
+// level there, as a lossy encoding, which stirs every frame, does not.
+bool KeptEveryLevelNear(std::span<const FrameMeasures> measures, size_t f) {
+  const size_t end = std::min(measures.size(), f + kSteadyReach + 1);
+  for (size_t i = std::max<size_t>(f >= kSteadyReach ? f - kSteadyReach : 0, 1); i < end; ++i)
+    if (SameInEveryLevel(measures[i])) return true;
+  return false;
+}
+
 // Both fields changed alike, to within alikeFields, and beyond the stir an encoding leaves in a
 // still.
 bool ChangeAlikeBeyondStir(const FrameMeasures& m, const SearchSettings& s) {
@@ -178,17 +187,12 @@ std::vector<bool> PulldownRepeats(std::span<const FrameMeasures> measures, const
   // field that pulldown repeats is exactly as it was: one that moved a few samples fewer than
   // the other, while the two changed alike in the mean (footage panning slowly), repeats
   // nothing.
-  std::vector<size_t> sameAsBefore;
-  for (size_t f = 1; f < n; ++f)
-    if (SameInEveryLevel(measures[f])) sameAsBefore.push_back(f);
   for (size_t f = 1; f < n; ++f) {
     const FrameMeasures& m = measures[f];
-    if (!repeats[f] || MotionOf(m, s.stillChange).exact ||
-        std::max(m.evenMoved, m.oddMoved) > kChangedFloor || !ChangeAlikeBeyondStir(m, s))
-      continue;
-    const auto near = std::lower_bound(sameAsBefore.begin(), sameAsBefore.end(),
-                                       f >= kSteadyReach ? f - kSteadyReach : 0);
-    if (near != sameAsBefore.end() && *near <= f + kSteadyReach) repeats[f] = false;
+    if (repeats[f] && !MotionOf(m, s.stillChange).exact &&
+        std::max(m.evenMoved, m.oddMoved) <= kChangedFloor && ChangeAlikeBeyondStir(m, s) &&
+        KeptEveryLevelNear(measures, f))
+      repeats[f] = false;
   }
   offRhythm = RepeatsOffRhythm(measures, repeats, s);
   std::vector<bool> pulldown = repeats;
@@ -410,22 +414,25 @@ bool BothChangeAtAll(const FrameMeasures& m, const SearchSettings& s) {
 // Both fields of every frame from `first` to `end` changed alike beyond the stir an encoding
 // leaves in a still: a still whose brightness or colour drifts, each frame a picture of its
 // own. Pulldown would leave a field as it was two times in five, and through a lossy encoding
-// a repeated field changes less than the new one beside it. A frame the same in every level as
-// the one before holds the picture: more frames change than hold, as film that holds its
-// pictures, changing one between two frames now and then, does not.
+// a repeated field changes less than the new one beside it. A frame that changes less and shows
+// the picture before it again holds it: more frames change than hold, as film that holds its
+// pictures, changing one between two frames now and then, does not. Where the clip kept every
+// level, a field that changed at all shows a new picture: a drift that starts from nothing changes
+// a few samples of each field, too few to change the two alike.
 bool ChangesEvenly(std::span<const FrameMeasures> measures, size_t first, size_t end,
                    const SearchSettings& s) {
+  const bool keptEveryLevel = KeptEveryLevelNear(measures, (first + end) / 2);
   int32_t changed = 0;
   int32_t held = 0;
   // Frame 0 is measured against itself.
   for (size_t i = std::max<size_t>(first, 1); i < end; ++i) {
     const FrameMeasures& m = measures[i];
-    if (SameInEveryLevel(m)) {
+    if (keptEveryLevel ? BothChangeAtAll(m, s) : ChangeAlikeBeyondStir(m, s))
+      ++changed;
+    else if (Held(measures, i))
       ++held;
-      continue;
-    }
-    if (!ChangeAlikeBeyondStir(m, s)) return false;
-    ++changed;
+    else
+      return false;
   }
   return changed > held;
 }
@@ -438,8 +445,9 @@ FrameKind KindOf(std::span<const FrameMeasures> measures, const std::vector<bool
   if (f > 0 && ChangesOnlyBetweenFrames(measures, f, s)) return FrameKind::kVideo;
   if (f == 0) return FrameKind::kStill;
   const FrameKind otherwise = Moving(measures[f], s) ? FrameKind::kFilm : FrameKind::kStill;
-  const size_t first = f >= 2 ? f - 2 : 1;
-  const size_t end = std::min(measures.size(), f + 3);
+  // Five frames around `f`; at the clip's ends the five nearest, as many as the clip has.
+  const size_t first = std::min(f >= 2 ? f - 2 : 0, measures.size() >= 5 ? measures.size() - 5 : 0);
+  const size_t end = std::min(measures.size(), first + 5);
   if (end - first < 5) return otherwise;
   // Steady change beyond noise is video; below noise, where weaves comb plainly more than
   // the frames as they stand, too. A mean change at noise tells nothing, yet where samples of

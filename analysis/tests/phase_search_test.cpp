@@ -716,8 +716,8 @@ TEST(PhaseSearchTest, VideoThatLooksLikeFilmIsPassedThrough) {
   }
 }
 
-// Video whose first frames are too few to show every place of the cycle, and whose first and
-// last two have no five frames around them to judge them by: between them, nothing is woven.
+// Video whose first frames are too few to show every place of the cycle: nothing is woven, the
+// first and last two frames, which have no two frames on one side, judged by the five nearest.
 //  - Footage at 25 pictures a second that itself holds some, carried at 30p through MPEG-2: it
 //    holds a picture for one frame or two between changes that run two frames.
 //  - A photograph darkening by a fifth of a level a frame, 30p as made: both fields change
@@ -728,7 +728,7 @@ TEST(PhaseSearchTest, VideoThatLooksLikeFilmIsPassedThrough) {
 //    from frame to frame, a frame in four or five the one before in every level; through
 //    MPEG-2 by a sixth of a level or more once each group of pictures settles. A weave combs a
 //    tenth to half as much again as the frame.
-TEST(PhaseSearchTest, VideoIsPassedThroughBetweenItsFirstAndLastFrames) {
+TEST(PhaseSearchTest, VideoIsPassedThroughToTheClipsEnds) {
   // combAsIs, combWoven, evenChange, oddChange, evenMoved, oddMoved, colourChange
   const struct {
     const char* name;
@@ -813,11 +813,76 @@ TEST(PhaseSearchTest, VideoIsPassedThroughBetweenItsFirstAndLastFrames) {
   for (const auto& c : cases) {
     const std::vector<FrameMeasures> measures = Repeated(c.pattern, 60);
     const PhaseChoice choice = ChoosePhases(measures);
-    for (size_t f = 8; f + 2 < measures.size(); ++f)
+    for (size_t f = 1; f < measures.size(); ++f)
       EXPECT_FALSE(cadence::IsWoven(choice.phases[f])) << c.name << ", frame " << f;
     ASSERT_EQ(choice.runsWithoutCadence.size(), 1u) << c.name;
     EXPECT_EQ(choice.runsWithoutCadence[0].kind, FrameKind::kVideo) << c.name;
     EXPECT_LE(choice.runsWithoutCadence[0].first, 8) << c.name;
+  }
+}
+
+// Video of a still whose tint drifts, from the clip's first frame to its last (measured at
+// 720x480, as made): nothing is woven, the first and last frames, which have no two frames on
+// one side, with the rest.
+//  - A photograph cut in at frame 1, the next frame all but the same (a few samples a hundred
+//    thousandth of a level apart, more in one field than the other), then drifting by a tenth
+//    of a level a frame, both fields alike.
+//  - A photograph held, then brightening from nothing: the first frames change a few samples,
+//    as many in one field as twice the other; a frame near is the one before it in every level.
+TEST(PhaseSearchTest, DriftingStillIsVideoToTheClipsEnds) {
+  // combAsIs, combWoven, evenChange, oddChange, evenMoved, oddMoved, colourChange
+  const std::vector<FrameMeasures> cutIn = {
+      {5.043, {5.043, 5.043}, 0, 0, 0, 0, {0, 0}},
+      {5.043, {5.073, 5.075}, 0.76276, 0.760793, 0, 0, {0.425625, 0.42963}},
+      {5.043, {5.043, 5.043}, 6e-06, 1.2e-05, 0, 0, {9.3e-05, 0.000139}},
+      {5.037, {5.042, 5.041}, 0.095619, 0.096777, 0, 0, {0.418819, 0.415694}},
+      {5.037, {5.038, 5.038}, 0.105052, 0.104913, 0, 0, {0.166088, 0.165347}},
+      {5.039, {5.039, 5.039}, 0.084838, 0.084821, 0, 0, {0.277199, 0.282847}},
+      {5.029, {5.037, 5.038}, 0.129502, 0.131065, 0, 0, {0.212986, 0.213079}},
+      {5.034, {5.034, 5.033}, 0.123796, 0.123767, 0, 0, {0.281481, 0.278704}},
+      {5.032, {5.033, 5.034}, 0.062373, 0.062888, 0, 0, {0.18662, 0.186065}},
+      {5.028, {5.032, 5.032}, 0.094196, 0.094502, 0, 0, {0.202546, 0.203889}},
+      {5.030, {5.030, 5.029}, 0.07191, 0.07349, 0, 0, {0.239931, 0.242037}},
+      {5.025, {5.030, 5.029}, 0.060839, 0.062778, 0, 0, {0.186481, 0.18787}},
+      {5.009, {5.025, 5.026}, 0.181458, 0.180382, 0, 0, {0.308449, 0.310139}},
+      {5.007, {5.016, 5.015}, 0.215046, 0.216123, 0, 0, {0.283519, 0.286481}},
+      {5.008, {5.010, 5.011}, 0.158721, 0.158368, 0, 0, {0.270185, 0.269005}},
+      {5.002, {5.007, 5.007}, 0.139103, 0.139306, 0, 0, {0.226042, 0.224676}},
+      {5.004, {5.006, 5.004}, 0.120955, 0.122685, 0, 0, {0.226296, 0.223495}},
+      {5.002, {5.004, 5.005}, 0.107865, 0.108137, 0, 0, {0.221157, 0.224491}},
+      {4.999, {5.002, 5.001}, 0.103588, 0.103038, 0, 0, {0.221644, 0.219444}},
+      {4.998, {4.999, 5.000}, 0.097674, 0.099178, 0, 0, {0.230417, 0.229606}},
+      {4.997, {4.998, 4.999}, 0.078854, 0.079363, 0, 0, {0.221273, 0.223032}},
+      {4.994, {4.997, 4.996}, 0.079126, 0.079392, 0, 0, {0.206759, 0.205764}},
+      {4.990, {4.994, 4.995}, 0.099497, 0.099051, 0, 0, {0.220949, 0.221227}},
+  };
+  const std::vector<FrameMeasures> fromNothing = {
+      {1.679, {1.679, 1.679}, 0, 0, 0, 0, {0, 0}},
+      {1.679, {1.679, 1.679}, 0, 0, 0, 0, {0, 0}},
+      {1.679, {1.679, 1.679}, 0, 0, 0, 0, {0, 0}},
+      {1.679, {1.679, 1.679}, 0.000029, 0.000012, 0, 0, {0.000093, 0.000069}},
+      {1.679, {1.679, 1.679}, 0.000058, 0.000069, 0, 0, {0.000162, 0.000162}},
+      {1.679, {1.679, 1.679}, 0.000093, 0.000150, 0, 0, {0.000370, 0.000347}},
+      {1.679, {1.679, 1.679}, 0.000168, 0.000110, 0, 0, {0.000370, 0.000602}},
+      {1.679, {1.679, 1.679}, 0.000266, 0.000249, 0, 0, {0.000787, 0.000810}},
+      {1.679, {1.679, 1.679}, 0.001082, 0.000862, 0, 0, {0.002523, 0.002546}},
+      {1.679, {1.679, 1.679}, 0.003310, 0.003304, 0, 0, {0.009213, 0.009792}},
+      {1.679, {1.679, 1.679}, 0.006626, 0.006898, 0, 0, {0.018565, 0.018958}},
+      {1.679, {1.679, 1.679}, 0.009844, 0.010272, 0, 0, {0.028403, 0.026806}},
+      {1.679, {1.679, 1.679}, 0.009306, 0.009630, 0, 0, {0.024074, 0.025278}},
+      {1.679, {1.679, 1.679}, 0.009444, 0.009340, 0, 0, {0.026481, 0.027292}},
+      {1.679, {1.679, 1.679}, 0.007002, 0.007188, 0, 0, {0.021505, 0.020856}},
+      {1.679, {1.679, 1.679}, 0.007535, 0.007552, 0, 0, {0.021250, 0.020949}},
+      {1.678, {1.679, 1.678}, 0.005949, 0.006071, 0, 0, {0.016736, 0.017384}},
+  };
+  const struct {
+    const char* name;
+    std::vector<FrameMeasures> measures;
+  } cases[] = {{"cut in, all but held, drifting", cutIn},
+               {"held, brightening from nothing", Repeated(fromNothing, 60)}};
+  for (const auto& c : cases) {
+    const PhaseChoice choice = ChoosePhases(c.measures);
+    EXPECT_EQ(Woven(choice), "") << c.name;
   }
 }
 
