@@ -708,6 +708,15 @@ std::vector<bool> OutOfStep(std::span<const FrameMeasures> measures, bool fieldO
   return outOfStep;
 }
 
+// A cut between frames: the frame shows the new shot whole, and either weave pairs a field of
+// the shot before with one of the new, as the combing of both plainly says. A cut between the
+// fields of a frame combs as it stands, and one weave is the shot before whole.
+bool CutStandsWhole(std::span<const FrameMeasures> measures, size_t f, const SearchSettings& s) {
+  const FrameMeasures& m = measures[f];
+  return f >= 2 && std::min(m.evenChange, m.oddChange) > s.stillChange && CutAt(measures, f) &&
+         WeaveCombs(m, 0) && WeaveCombs(m, 1);
+}
+
 // Both fields of frame `f` changed at all, after a frame the same as the one before it in every
 // level, luma and chroma: the picture changed between the frames, and a weave pairs a field of
 // the old picture with one of the new, however little the combing shows (footage that changes
@@ -739,7 +748,8 @@ Paths FindPaths(std::span<const FrameMeasures> measures, const std::vector<Frame
       continue;
     }
     const bool video = kinds[f] == FrameKind::kVideo;
-    const bool weaveMixes = video || ChangesAfterAStill(measures, f);
+    const bool weaveMixes =
+        video || ChangesAfterAStill(measures, f) || CutStandsWhole(measures, f, settings);
     Costs& costs = paths.frame[f];
     for (int32_t p = 0; p < cadence::kCadenceLength; ++p)
       costs[static_cast<size_t>(p)] =

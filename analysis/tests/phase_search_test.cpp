@@ -886,6 +886,32 @@ TEST(PhaseSearchTest, DriftingStillIsVideoToTheClipsEnds) {
   }
 }
 
+// Footage that changes its picture once in twelve frames, 30p through MPEG-2 (measured at
+// 720x480): each change is a cut between frames, the frame whole as it stands and either weave
+// combing twenty times as much; the encoding stirs the two frames before it. The stills between
+// tell no cycle, and no cut frame is woven.
+TEST(PhaseSearchTest, CutThatStandsWholeIsNotWoven) {
+  // combAsIs, combWoven, evenChange, oddChange, evenMoved, oddMoved, colourChange
+  const std::vector<FrameMeasures> shot = {
+      {0.178, {0.187, 0.187}, 0.083, 0.085, 0, 0, {0.014, 0.014}},
+      {0.176, {0.181, 0.181}, 0.034, 0.035, 0, 0, {0.006, 0.006}},
+      {0.176, {0.178, 0.178}, 0.013, 0.013, 0, 0, {0.004, 0.004}},
+      {0.176, {0.177, 0.177}, 0.007, 0.007, 0, 0, {0.003, 0.003}},
+      {0.176, {0.177, 0.177}, 0.006, 0.005, 0, 0, {0.003, 0.003}},
+      {0.176, {0.177, 0.177}, 0.005, 0.005, 0, 0, {0.002, 0.002}},
+      {0.176, {0.177, 0.177}, 0.004, 0.004, 0, 0, {0.002, 0.002}},
+      {0.176, {0.177, 0.177}, 0.004, 0.004, 0, 0, {0.002, 0.002}},
+      {0.176, {0.177, 0.177}, 0.004, 0.004, 0, 0, {0.002, 0.002}},
+      {0.159, {0.269, 0.272}, 0.580, 0.577, 0.000075, 0.000098, {0.444, 0.441}},
+      {0.167, {0.176, 0.176}, 0.218, 0.211, 0.000017, 0.000023, {0.051, 0.051}},
+      {0.188, {4.445, 4.425}, 5.153, 5.124, 0.017147, 0.016522, {1.215, 1.203}},
+  };
+  const std::vector<FrameMeasures> measures = Repeated(shot, 72);
+  const PhaseChoice choice = ChoosePhases(measures);
+  for (size_t f = shot.size() - 1; f < measures.size(); f += shot.size())
+    EXPECT_FALSE(cadence::IsWoven(choice.phases[f])) << "frame " << f;
+}
+
 // A still through MPEG-2 (measured at 720x480): each new group of pictures changes both
 // fields alike, and the frames after it change less and less, alike, down to a hundredth of a
 // level. No drift: it keeps the cycle, and film on either side with it.
