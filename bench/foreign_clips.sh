@@ -121,8 +121,27 @@
 #     every 16 and 19; 30p and 60i inserts of a few seconds cut into film. Like FINAL it is run
 #     once, at the end of the session it was made for, never tuned on, and checked before that
 #     with --truth-only alone.
+#   FINAL12 (seed 12, made when FINAL11 had been run and looked at; the webcam footage of a
+#     man talking and the photographs of kphotoalbum's demo, sources that no part above uses:
+#     the footage's levels drawn by waveform (eight pictures a second, on threes as film), a
+#     fast pan drawn by waveform too, another with its red and blue split by rgbashift, a third
+#     embossed by convolution, a fourth at a third of the size scaled up by epx, the footage's
+#     colours faded by curves, a sunset's highlights pressed down by limiter, a canyon's sky
+#     keyed out to orange by colorkey, a pool room drained of its colours but the table's green
+#     by hsvhold, a rabbit tinted blue by multiply, a dog in a wood sharpened by cas (each driven
+#     a little a picture by sendcmd), a fade in and out from the shadows through lumakey,
+#     xfade's hrslice and squeezev, sunburst rays that geq draws, fresh shapes and speeds) holds
+#     the kinds of all the parts, with more of the ones known to be hard: small shapes moving
+#     5/13, 7/12 and 1/9 of a row and 11/6 and 13/5 rows a picture as 30p and as film (the 1/9
+#     a tiny triangle); photographs zoomed, glided and turned slowly as 30p and as film; a
+#     photograph tilted a row a picture as film; a still picture whose colour or brightness
+#     alone changes slowly, as 30p and as film; the shifted step of slow and of held material;
+#     footage at 25 pictures a second carried at 30p; footage at 30p that changes only every 9
+#     or 22 frames and photographs nudged or pressed down in level every 18 and 21; 30p and 60i
+#     inserts of a few seconds cut into film. Like FINAL it is run once, at the end of the
+#     session it was made for, never tuned on, and checked before that with --truth-only alone.
 #
-# Usage: bench/foreign_clips.sh [--set tuning|held-out|final|final5|final6|final7|final8|final9|final10|final11|smoke]
+# Usage: bench/foreign_clips.sh [--set tuning|held-out|final|final5|final6|final7|final8|final9|final10|final11|final12|smoke]
 #                               [--only CLIP] [--keep DIR] [--work DIR] [--check-truth|--check]
 #                               [--truth-only] FOREIGN-CLIPS VELBRIN-CLI [RESULTS.tsv]
 #   --set          which part (tuning by default; smoke: one short clip at 320x240, seed 3)
@@ -282,6 +301,10 @@ case $set_name in
     footage=/usr/share/gem/examples/data footage_package=gem-doc
     photos=/usr/share/gem/examples/10.glsl photos_package=gem-doc
     ;;
+  final12)
+    RANDOM=12
+    footage=/usr/share/kphotoalbum/demo footage_package=kphotoalbum
+    ;;
   *) echo "no set $set_name" >&2; exit 2 ;;
 esac
 S=${W}x$H
@@ -351,6 +374,10 @@ flight11=@F/anim-1.mov dice11=@F/alea.mpg toon11=@F/homer.avi ducks11=@F/ducks.p
 skyline11=@P/cam1.jpg tram11=@P/cam2.jpg yard11=@P/cam3.jpg street11=@P/cam4.jpg
 flower11=@P/img1.jpg tree11=@P/img2.jpg paint11=@P/img3.jpg
 speech11="flite=voice=slt:text='Pictures come in threes and twos, and now and then a field stays behind. The one who sorts them counts, and looks, and counts again, until every picture has found its place and nothing is seen twice.'"
+# Final12's webcam footage and photographs.
+face12=@F/movie.avi canyon12=@F/grand_canyon_2.jpg gorge12=@F/grand_canyon_3.jpg sea12=@F/skagen.jpg coast12=@F/skagen_2.jpg
+snow12=@F/snow.jpg sunset12=@F/sunset.jpg pool12=@F/pool.jpg rabbit12=@F/spiff.jpg crate12=@F/spiff_2.jpg dog12=@F/donna.jpg
+bar12=@F/bar55.jpg toast12=@F/bar55_2.jpg wade12=@F/cold_water.jpg
 declare -A material=(
   [bars]="testsrc2=size=@S:rate=@R"
   [zoom]="mandelbrot=size=@S:rate=@R"
@@ -723,6 +750,62 @@ declare -A material=(
   [quarter11]="color=c=0x3e2c40:size=@S:rate=@R[g];nullsrc=size=22x22:rate=@R,format=yuva444p,geq=lum=230:cb=140:cr=90:a='if(lt(hypot(X,21-Y),21.5),255,0)'[o];[g][o]overlay=x=400-n/2:y=30+8*n/3:eval=frame:format=yuv444[out0]"
   [still-flower11]="movie=$flower11,scale=$W:$W,crop=$W:$H,setsar=1,$held"
   [still-tree11]="movie=$tree11,scale=$W:$W,crop=$W:$H,setsar=1,$held"
+  # Final12: material that no part above uses. The footage of the part's package (a man
+  # talking to a webcam in a lamp-lit room, 68 pictures at 15 a second) as film, close up in
+  # colours faded by curves as film, at 25 a second carried at 30p and 60i, at 12 a second on
+  # twos and at 10 on mixed holds as film, every 9 and 22 frames carried at 30p, its levels
+  # drawn by waveform at 8 a second (on threes as film); its photographs: an airport under snow
+  # tilted down a row a picture; a canyon at dusk zoomed in slowly by perspective; a coastline
+  # seen from a plane glided two sevenths of a sample across and an eighth of a row up a
+  # picture, and at 25 a second a sample across and a third of a row up, carried at 30p; a
+  # couple toasting turning away, perspective's left edge closing a seventh of a sample a
+  # picture; a sunset's highlights pressed down a level a picture by limiter, the canyon's sky
+  # keyed out to orange by colorkey, a pool room drained of its colours but the table's green
+  # by hsvhold, a rabbit tinted blue by multiply, a dog in a winter wood sharpened by cas, each
+  # a little a picture (sendcmd sends the picture's number); the airport nudged every 18
+  # pictures and the sunset pressed down a step every 21; the canyon fading in and out from the
+  # shadows through lumakey, the coastline giving way to the sunset by xfade's hrslice and
+  # people wading to the rabbit in a crate by squeezev; the airport scanned fast and drawn by
+  # waveform, a bar panned fast with its red and blue split by rgbashift, the canyon panned fast
+  # and embossed by convolution, the wading people panned fast at a third of the size and scaled
+  # up by epx. Sunburst rays that geq draws at 25 a second carried at 30p; an octagon, a lens,
+  # a tiny triangle, a trefoil and a parallelogram moving five thirteenths, seven twelfths, a
+  # ninth, eleven sixths and thirteen fifths of a row a picture. Slow changes go by the
+  # picture's number, the same per picture at every rate.
+  [faceold12]="movie=$face12,trim=start_frame=2,crop=112:84:26:4,scale=@S:flags=lanczos,setsar=1,curves=preset=vintage,settb=AVTB,setpts=N/@R/TB,fps=@R"
+  [face25_12]="movie=$face12,scale=@S,setsar=1,settb=AVTB,setpts=N/25/TB,fps=@R"
+  [facetwos12]="movie=$face12,trim=start_frame=3,scale=@S,setsar=1,settb=AVTB,setpts=N/12/TB,fps=@R"
+  [facemixed12]="movie=$face12,trim=start_frame=1,scale=@S,setsar=1,settb=AVTB,setpts=N/10/TB,fps=@R"
+  [facesparse12]="movie=$face12,trim=start_frame=5,scale=@S,setsar=1,settb=AVTB,setpts=N*9/30/TB,fps=@R"
+  [facerare12]="movie=$face12,trim=start_frame=12,scale=@S,setsar=1,settb=AVTB,setpts=N*22/30/TB,fps=@R"
+  [scopethrees12]="movie=$face12,trim=start_frame=8,scale=@S,setsar=1,settb=AVTB,setpts=N/8/TB,format=yuv444p,waveform=mode=column:display=overlay:components=7:graticule=green:flags=numbers+dots:intensity=0.1:filter=lowpass,scale=@S,setsar=1,fps=@R"
+  [snowtilt12]="movie=$snow12,scale=1000:750,setsar=1,format=yuv444p,$held,crop=$W:$H:160:'20+n'"
+  [gorgezoom12]="movie=$gorge12,scale=$W:481,crop=$W:$H,setsar=1,$held,perspective=x0='0.27*in':y0='0.18*in':x1='W-0.27*in':y1='0.18*in':x2='0.27*in':y2='H-0.18*in':x3='W-0.27*in':y3='H-0.18*in':eval=frame"
+  [coastglide12]="movie=$coast12,scale=900:675,setsar=1,$held,perspective=x0='10+2*in/7':y0='70-in/8':x1='910+2*in/7':y1='70-in/8':x2='10+2*in/7':y2='745-in/8':x3='910+2*in/7':y3='745-in/8':eval=frame,crop=$W:$H:0:0"
+  [coast25_12]="movie=$coast12,scale=900:675,setsar=1,loop=loop=-1:size=1,settb=AVTB,setpts=N/25/TB,fps=25,perspective=x0='10+in':y0='70-in/3':x1='910+in':y1='70-in/3':x2='10+in':y2='745-in/3':x3='910+in':y3='745-in/3':eval=frame,crop=$W:$H:0:0,fps=@R"
+  [toastturn12]="movie=$toast12,scale=@S,setsar=1,$held,perspective=x0=0:y0='0.14*in':x1=W:y1=0:x2=0:y2='H-0.14*in':x3=W:y3=H:eval=frame"
+  [sunsetlimit12]="movie=$sunset12,scale=@S,setsar=1,$held,sendcmd=c='0-99999 [expr] limiter max 250-N',limiter=planes=1"
+  [canyonkey12]="color=c=0xd07830:size=@S:rate=@R,format=yuv444p[b];movie=$canyon12,scale=@S,setsar=1,$held,format=yuva444p,sendcmd=c='0-99999 [expr] colorkey similarity 0.01+0.0015*N',colorkey=color=0x8cb4e0:similarity=0.01:blend=0.2[k];[b][k]overlay=format=yuv444[out0]"
+  [poolhold12]="movie=$pool12,scale=@S,setsar=1,$held,sendcmd=c='0-99999 [expr] hsvhold similarity 1-0.007*N',hsvhold=hue=160:sat=0.6:val=0.5:similarity=1:blend=0.3"
+  [rabbitblue12]="movie=$rabbit12,scale=@S,setsar=1,$held,sendcmd=c='0-99999 [expr] multiply offset 0.5-0.003*N',format=gbrp[p];color=c=0x90a0ff:size=@S:rate=@R,format=gbrp[c];[p][c]multiply=scale=1:offset=0.5[out0]"
+  [dogsharp12]="movie=$dog12,scale=@S,setsar=1,$held,sendcmd=c='0-99999 [expr] cas strength 0.008*N',cas"
+  [snowstep12]="movie=$snow12,scale=1000:750,setsar=1,format=yuv444p,$held,crop=$W:$H:'60+5*floor(n/18)':'40+3*floor(n/18)'"
+  [sunsetstep12]="movie=$sunset12,scale=@S,setsar=1,$held,sendcmd=c='0-99999 [expr] limiter max 250-12*floor(N/21)',limiter=planes=1"
+  [shadowfade12]="color=c=black:size=@S:rate=@R,format=yuv444p[b];movie=$canyon12,scale=@S,setsar=1,$held,format=yuva444p,sendcmd=c='0-99999 [expr] lumakey tolerance (1-N/45+abs(1-N/45))/2+((N-74)/46+abs((N-74)/46))/2',lumakey=threshold=0:tolerance=1:softness=0.2[k];[b][k]overlay=format=yuv444[out0]"
+  [slicex12]="movie=$coast12,scale=@S,setsar=1,${held}[a];movie=$sunset12,scale=@S,setsar=1,${held}[b];[a][b]xfade=transition=hrslice:duration=2:offset=1[out0]"
+  [squeezex12]="movie=$wade12,scale=@S,setsar=1,${held}[a];movie=$crate12,scale=@S,setsar=1,${held}[b];[a][b]xfade=transition=squeezev:duration=2:offset=1[out0]"
+  [snowscope12]="movie=$snow12,scale=1600:1200,setsar=1,$held,crop=$W:$H:'40+n*6':'200+n*4',format=yuv444p,waveform=mode=column:display=overlay:graticule=green:flags=numbers+dots:filter=lowpass:components=7:intensity=0.08,scale=@S,setsar=1"
+  [barsplit12]="movie=$bar12,scale=1600:1200,setsar=1,$held,crop=$W:$H:'820-n*7':'60+n*3',format=gbrp,sendcmd=c='0-99999 [expr] rgbashift rh 7*sin(N/3), [expr] rgbashift bv -5*cos(N/4)',rgbashift=edge=wrap"
+  [gorgeemboss12]="movie=$gorge12,scale=1800:1204,setsar=1,$held,crop=$W:$H:'60+n*5':'700-n*4',convolution=0m='-2 -1 0 -1 1 1 0 1 2':0bias=0"
+  [wadeepx12]="movie=$wade12,scale=600:400,setsar=1,format=rgb24,$held,crop=240:160:'n':'200-n/2',epx=n=3,setsar=1"
+  [rays25_12]="nullsrc=size=@S:rate=25,geq=lum='128+90*sin(14*atan2(Y-H/2,X-W/2)+N/5)*exp(-hypot(X-W/2,Y-H/2)/500)':cb='128+35*sin(3*atan2(Y-H/2,X-W/2)-N/13)':cr='128+30*cos(hypot(X-W/2,Y-H/2)/70)',fps=@R"
+  [octagon12]="color=c=0x2c3e36:size=@S:rate=@R[g];nullsrc=size=21x21:rate=@R,format=yuva444p,geq=lum=225:cb=150:cr=105:a='if(lte(max(max(abs(X-10),abs(Y-10)),(abs(X-10)+abs(Y-10))*0.7071),9.5),255,0)'[o];[g][o]overlay=x=140+9*n/7:y=70+5*n/13:eval=frame:format=yuv444[out0]"
+  [lens12]="color=c=0x43303c:size=@S:rate=@R[g];nullsrc=size=30x14:rate=@R,format=yuva444p,geq=lum=215:cb=95:cr=140:a='if(lt(hypot(X-14.5,Y+6.07),19.57)*lt(hypot(X-14.5,Y-19.07),19.57),255,0)'[o];[g][o]overlay=x=560-3*n/5:y=90+7*n/12:eval=frame:format=yuv444[out0]"
+  [tinytri12]="color=c=0x1f2a30:size=@S:rate=@R[g];nullsrc=size=7x6:rate=@R,format=yuva444p,geq=lum=235:cb=110:cr=160:a='if(lte(abs(X-3)*2,Y+0.5),255,0)'[o];[g][o]overlay=x=260+3*n/10:y=180+n/9:eval=frame:format=yuv444[out0]"
+  [trefoil12]="color=c=0x3a3a24:size=@S:rate=@R[g];nullsrc=size=24x24:rate=@R,format=yuva444p,geq=lum=200:cb=170:cr=110:a='if(lt(hypot(X-11.5,Y-5),5.2)+lt(hypot(X-5.87,Y-14.75),5.2)+lt(hypot(X-17.13,Y-14.75),5.2),255,0)'[o];[g][o]overlay=x=600-10*n/7:y=40+11*n/6:eval=frame:format=yuv444[out0]"
+  [parallelogram12]="color=c=0x30384e:size=@S:rate=@R[g];nullsrc=size=32x12:rate=@R,format=yuva444p,geq=lum=60:cb=120:cr=170:a='if(lt(abs(X-Y*0.9-10.5),8),255,0)'[o];[g][o]overlay=x=80+8*n/5:y=20+13*n/5:eval=frame:format=yuv444[out0]"
+  [still-crate12]="movie=$crate12,scale=$W:-2,crop=$W:$H,setsar=1,$held"
+  [still-sea12]="movie=$sea12,scale=$W:-2,crop=$W:$H,setsar=1,$held"
 )
 footage_tuning=("Megamind.avi" "vtest.avi")
 footage_held=("Megamind_bugy.avi" "tree.avi")
@@ -734,6 +817,7 @@ footage_final8=("freecol-opening.video.ogg")
 footage_final9=("mire-2/image.%04d.pgm" "mbt/cube/image%04d.pgm" "video/cube.mpeg")
 footage_final10=("movie2/movie-hello.mp4" "movie1/VID_20191220_170832.mp4")
 footage_final11=("anim-1.mov" "alea.mpg" "homer.avi")
+footage_final12=("movie.avi")
 
 # ---- clips ----------------------------------------------------------------------------------
 
@@ -1156,6 +1240,56 @@ clips_final11() {
   clip mixed-11 film "$D 10" "$(between 50 90)" \; video pentagon11 "$(between 30 60)" \; film syncmixed11 "$(between 40 80)" \
     \; interlaced skylinezoom11 "$(between 30 60)" \; shifted flightrare11 "$(between 30 60)" \; film streettilt11 "$(between 40 80)" \
     \; video carstep11 "$(between 30 60)" \; edits 2
+}
+clips_final12() {
+  local F="footage movie.avi"
+  clip talk-12 film "$F 4" "$(between 52 63)" \; film faceold12 "$(between 50 64)"
+  clip cuts-12 film barsplit12 "$(between 20 50)" \; film rays25_12 "$(between 20 50)" \; film "$F 20" "$(between 15 30)" \
+    \; film canyonkey12 "$(between 20 50)" \; film gorgezoom12 "$(between 7 30)" \; edits 3
+  clip holds-12 film facetwos12 "$(between 35 70)" \; film scopethrees12 "$(between 35 70)" \; film facemixed12 "$(between 35 70)"
+  clip tilt-12 film snowtilt12 "$(between 100 170)"
+  # Small shapes moving a fraction of a row a picture (a tiny triangle a ninth of a row), or
+  # one and five sixths and two and three fifths rows, as film and as 30p.
+  clip objects-12 film octagon12 "$(between 30 60)" \; film lens12 "$(between 30 60)" \; film tinytri12 "$(between 30 60)" \
+    \; film trefoil12 "$(between 30 60)" \; film parallelogram12 "$(between 30 60)"
+  clip fades-12 film shadowfade12 "$(between 90 120)" \; film slicex12 "$(between 60 100)"
+  clip stills-12 film snowscope12 "$(between 30 60)" \; film still-crate12 "$(between 48 100)" \; film "$F 10" "$(between 30 55)" \
+    \; video still-sea12 "$(between 45 120)" \; film octagon12 "$(between 30 60)" \; edits 1
+  clip video30-slow-12 video octagon12 "$(between 30 55)" \; video lens12 "$(between 30 55)" \; video tinytri12 "$(between 30 55)" \
+    \; video trefoil12 "$(between 30 55)" \; video parallelogram12 "$(between 30 55)"
+  # Photographs zoomed, glided and turned slowly, as 30p and as film: a small change a frame.
+  clip video30-zoom-12 video gorgezoom12 "$(between 40 70)" \; video coastglide12 "$(between 40 70)" \; video toastturn12 "$(between 40 70)"
+  clip film-slow-12 film gorgezoom12 "$(between 40 80)" \; film coastglide12 "$(between 40 80)" \; film toastturn12 "$(between 40 80)"
+  # Pictures that differ only by a slow shift of colour or brightness, nothing moving, as 30p
+  # and as film.
+  clip video30-tint-12 video sunsetlimit12 "$(between 30 55)" \; video canyonkey12 "$(between 30 55)" \; video poolhold12 "$(between 30 55)" \
+    \; video rabbitblue12 "$(between 30 55)" \; video dogsharp12 "$(between 30 55)"
+  clip film-tint-12 film sunsetlimit12 "$(between 40 80)" \; film poolhold12 "$(between 40 80)" \; film rabbitblue12 "$(between 40 80)" \
+    \; film dogsharp12 "$(between 40 80)"
+  # 25 pictures a second carried at 30p: every sixth frame the one before again.
+  clip video30-25p-12 video face25_12 "$(between 60 80)" \; video coast25_12 "$(between 40 80)" \; video rays25_12 "$(between 60 100)"
+  # Real footage that changes only every 9 and 22 frames, as 30p, and photographs nudged every 18
+  # and pressed down in level every 21.
+  clip video30-sparse-12 video facesparse12 "$(between 50 90)" \; video snowstep12 "$(between 60 120)" \; video facerare12 "$(between 40 80)" \
+    \; video sunsetstep12 "$(between 60 120)"
+  clip video30-busy-12 video snowscope12 "$(between 50 80)" \; video barsplit12 "$(between 50 80)"
+  clip video60i-slow-12 interlaced coastglide12 "$(between 30 60)" \; interlaced poolhold12 "$(between 30 60)" \
+    \; interlaced toastturn12 "$(between 30 60)"
+  # 30p a field out of step, of slow and of held material: every frame mixes two pictures, or
+  # some frames are whole and the others mix.
+  clip video60i-shift-12 shifted gorgezoom12 "$(between 40 80)" \; shifted facesparse12 "$(between 40 80)" \
+    \; shifted dogsharp12 "$(between 40 80)" \; shifted face25_12 "$(between 40 80)"
+  clip video60i-busy-12 interlaced gorgeemboss12 "$(between 40 80)" \; interlaced wadeepx12 "$(between 40 80)"
+  # 30p and 60i of a few seconds cut into film (the footage's 25 pictures a second at 60i too).
+  clip inserts-12 film "$F 6" "$(between 40 60)" \; video face25_12 "$(between 60 80)" \; film scopethrees12 "$(between 30 70)" \
+    \; interlaced coastglide12 "$(between 60 120)" \; film snowtilt12 "$(between 30 70)" \; shifted snowstep12 "$(between 60 100)" \
+    \; film tinytri12 "$(between 30 70)" \; edits 2
+  clip inserts2-12 film facetwos12 "$(between 40 80)" \; video facesparse12 "$(between 60 120)" \; film squeezex12 "$(between 40 80)" \
+    \; interlaced face25_12 "$(between 60 80)" \; film lens12 "$(between 40 80)" \; video rabbitblue12 "$(between 60 100)" \
+    \; film canyonkey12 "$(between 40 80)" \; edits 1
+  clip mixed-12 film "$F 2" "$(between 50 64)" \; video octagon12 "$(between 30 60)" \; film facemixed12 "$(between 40 80)" \
+    \; interlaced gorgezoom12 "$(between 30 60)" \; shifted facerare12 "$(between 30 60)" \; film snowtilt12 "$(between 40 80)" \
+    \; video sunsetstep12 "$(between 30 60)" \; edits 2
 }
 clips_smoke() {
   clip smoke-mixed film bars 40 \; video object 25 \; film finepan 40 \; edits 1
