@@ -120,6 +120,13 @@ bool CutAt(std::span<const FrameMeasures> measures, size_t f) {
 
 namespace {
 
+// A cut that changes both fields beyond noise. Frame 0 is measured against itself, and frame 1
+// looks like a cut.
+bool PlainCutAt(std::span<const FrameMeasures> measures, size_t f, const SearchSettings& s) {
+  const FrameMeasures& m = measures[f];
+  return f >= 2 && std::min(m.evenChange, m.oddChange) > s.stillChange && CutAt(measures, f);
+}
+
 // Pulldown's repeats, while the film moves, come two and three frames apart by turns.
 constexpr size_t kPulldownGap = 3;
 
@@ -469,12 +476,23 @@ FrameKind KindOf(std::span<const FrameMeasures> measures, const std::vector<bool
   if (steadily && samplesBeyondNoise && ChangesSteadily(measures, f, s, FieldMoved))
     return FrameKind::kVideo;
   // Nothing repeats anywhere near: a stretch whose frames tell nothing either way is passed
-  // through as it stands.
+  // through as it stands. Film across a cut that keeps its repeated fields byte for byte tells
+  // nothing of this shot, which, were it film, would show its own as exactly within reach;
+  // through a lossy encoding the repeats are seldom plain, and the film beyond a cut says more.
+  const auto cut = [&](size_t i) { return PlainCutAt(measures, i, s); };
+  size_t shotFirst = f;
+  while (shotFirst > 0 && f - shotFirst < kSteadyReach && !cut(shotFirst)) --shotFirst;
+  size_t shotEnd = f + 1;
+  while (shotEnd < measures.size() && shotEnd - f <= kSteadyReach && !cut(shotEnd)) ++shotEnd;
   const size_t nearFirst = f >= kSteadyReach ? f - kSteadyReach : 0;
   const size_t nearEnd = std::min(measures.size(), f + kSteadyReach + 1);
   bool noRepeatNear = true;
-  for (size_t i = nearFirst; i < nearEnd; ++i)
-    noRepeatNear = noRepeatNear && !repeats[i] && !ColoursRepeat(measures[i], s);
+  for (size_t i = nearFirst; i < nearEnd; ++i) {
+    const bool inShot = i >= shotFirst && i < shotEnd;
+    if ((repeats[i] || ColoursRepeat(measures[i], s)) &&
+        (inShot || !MotionOf(measures[i], s.stillChange).exact))
+      noRepeatNear = false;
+  }
   // Pictures made at 25 a second and carried at 30 repeat one frame whole in six: one frame
   // that all but repeats the one before, between frames that change, and combs as it stands
   // as much as woven, tells nothing either way.
@@ -712,9 +730,7 @@ std::vector<bool> OutOfStep(std::span<const FrameMeasures> measures, bool fieldO
 // the shot before with one of the new, as the combing of both plainly says. A cut between the
 // fields of a frame combs as it stands, and one weave is the shot before whole.
 bool CutStandsWhole(std::span<const FrameMeasures> measures, size_t f, const SearchSettings& s) {
-  const FrameMeasures& m = measures[f];
-  return f >= 2 && std::min(m.evenChange, m.oddChange) > s.stillChange && CutAt(measures, f) &&
-         WeaveCombs(m, 0) && WeaveCombs(m, 1);
+  return PlainCutAt(measures, f, s) && WeaveCombs(measures[f], 0) && WeaveCombs(measures[f], 1);
 }
 
 // Both fields of frame `f` changed at all, after a frame the same as the one before it in every
