@@ -258,10 +258,11 @@ bool ChangesOnlyBetweenFrames(std::span<const FrameMeasures> measures, size_t f,
 
 // Frames `first` to `first + count - 1` all but repeat the frame before, between frames that
 // change: each changes less than kAftermath of the lesser of theirs, and moves no sample beyond
-// noise, or, with `stirred`, less than kAftermath of the samples they move (pictures made at 25
-// a second and carried at 30 repeat one in six, which an encoding stirs a little, and a busy
-// one here and there beyond noise; footage that itself holds a picture now and then holds it
-// for two frames).
+// noise, or, with `stirred`, moves less than kAftermath of the samples they move, whatever its
+// mean change (pictures made at 25 a second and carried at 30 repeat one in six, which an
+// encoding stirs, where it starts a new group of pictures as much in the mean as a change, and
+// a busy one here and there beyond noise; footage that itself holds a picture now and then
+// holds it for two frames).
 bool HeldRunBetween(std::span<const FrameMeasures> measures, size_t first, size_t count,
                     bool stirred = false) {
   const auto most = [&](size_t i) {
@@ -276,7 +277,7 @@ bool HeldRunBetween(std::span<const FrameMeasures> measures, size_t first, size_
       stirred ? std::max(kMovedFloor, kAftermath * std::min(moved(first - 1), moved(first + count)))
               : kMovedFloor;
   for (size_t i = first; i < first + count; ++i)
-    if (most(i) >= around || moved(i) > movedAround) return false;
+    if ((!stirred && most(i) >= around) || moved(i) > movedAround) return false;
   return true;
 }
 
