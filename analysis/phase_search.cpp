@@ -232,6 +232,8 @@ bool ChangesOnlyBetweenFrames(std::span<const FrameMeasures> measures, size_t f,
   double changedBefore = 0;  // the mean change of the frame before, where it changed
   for (size_t i = first; i < end; ++i) {
     const FrameMeasures& m = measures[i];
+    // One field as it was byte for byte beside one that moved is pulldown's, not a hold.
+    if (MotionOf(m, s.stillChange).exact) return false;
     if (std::max(m.evenMoved, m.oddMoved) <= kChangedFloor) {
       ++holds;
       changedBefore = 0;
