@@ -171,11 +171,14 @@ bool KeptEveryLevelNear(std::span<const FrameMeasures> measures, size_t f) {
   return false;
 }
 
-// Both fields changed alike, to within alikeFields, and beyond the stir an encoding leaves in a
-// still.
+// Both fields changed alike in the mean, to within alikeFields.
+bool ChangeAlike(const FrameMeasures& m, const SearchSettings& s) {
+  return std::min(m.evenChange, m.oddChange) >= s.alikeFields * std::max(m.evenChange, m.oddChange);
+}
+
+// And beyond the stir an encoding leaves in a still.
 bool ChangeAlikeBeyondStir(const FrameMeasures& m, const SearchSettings& s) {
-  const double least = std::min(m.evenChange, m.oddChange);
-  return least > s.driftChange && least >= s.alikeFields * std::max(m.evenChange, m.oddChange);
+  return ChangeAlike(m, s) && std::min(m.evenChange, m.oddChange) > s.driftChange;
 }
 
 // Which frames show a repeated field as pulldown leaves one: never three frames running.
@@ -190,15 +193,16 @@ std::vector<bool> PulldownRepeats(std::span<const FrameMeasures> measures, const
   const size_t n = measures.size();
   std::vector<bool> repeats(n);
   for (size_t f = 0; f < n; ++f) repeats[f] = Repeats(measures[f], s);
-  // Where the clip kept every level (a frame near is the one before it in every level), a
-  // field that pulldown repeats is exactly as it was: one that moved a few samples fewer than
-  // the other, while the two changed alike in the mean (footage panning slowly), repeats
-  // nothing.
+  // A field that moved a few samples fewer than the other, while the two changed alike in the
+  // mean, repeats nothing where it changed no more than the stir an encoding leaves in a still
+  // (the few samples are noise), nor, beyond it, where the clip kept every level (a frame near
+  // is the one before it in every level), as pulldown's repeats there are exact (footage
+  // panning slowly).
   for (size_t f = 1; f < n; ++f) {
     const FrameMeasures& m = measures[f];
     if (repeats[f] && !MotionOf(m, s.stillChange).exact &&
-        std::max(m.evenMoved, m.oddMoved) <= kChangedFloor && ChangeAlikeBeyondStir(m, s) &&
-        KeptEveryLevelNear(measures, f))
+        std::max(m.evenMoved, m.oddMoved) <= kChangedFloor && ChangeAlike(m, s) &&
+        (!ChangeAlikeBeyondStir(m, s) || KeptEveryLevelNear(measures, f)))
       repeats[f] = false;
   }
   offRhythm = RepeatsOffRhythm(measures, repeats, s);
