@@ -483,9 +483,10 @@ FrameKind KindOf(std::span<const FrameMeasures> measures, const std::vector<bool
   if (steadily && samplesBeyondNoise && ChangesSteadily(measures, f, s, FieldMoved))
     return FrameKind::kVideo;
   // Nothing repeats anywhere near: a stretch whose frames tell nothing either way is passed
-  // through as it stands. Film across a cut that keeps its repeated fields byte for byte tells
-  // nothing of this shot, which, were it film, would show its own as exactly within reach;
-  // through a lossy encoding the repeats are seldom plain, and the film beyond a cut says more.
+  // through as it stands. A plain repeat across a cut (byte for byte, or one field changed
+  // well under half as much as the other) tells nothing of this shot, which, were it film,
+  // would show its own within reach; one that an encoding blurred may be the shot's own, cut
+  // on a frame that measures like a cut.
   const auto cut = [&](size_t i) { return PlainCutAt(measures, i, s); };
   size_t shotFirst = f;
   while (shotFirst > 0 && f - shotFirst < kSteadyReach && !cut(shotFirst)) --shotFirst;
@@ -496,9 +497,9 @@ FrameKind KindOf(std::span<const FrameMeasures> measures, const std::vector<bool
   bool noRepeatNear = true;
   for (size_t i = nearFirst; i < nearEnd; ++i) {
     const bool inShot = i >= shotFirst && i < shotEnd;
-    if ((repeats[i] || ColoursRepeat(measures[i], s)) &&
-        (inShot || !MotionOf(measures[i], s.stillChange).exact))
-      noRepeatNear = false;
+    const FieldMotion motion = MotionOf(measures[i], s.stillChange);
+    const bool plain = motion.exact || motion.Least() < s.plainRepeatRatio * motion.Most();
+    if ((repeats[i] || ColoursRepeat(measures[i], s)) && (inShot || !plain)) noRepeatNear = false;
   }
   // Pictures made at 25 a second and carried at 30 repeat one frame whole in six: one frame
   // that all but repeats the one before, between frames that change, and combs as it stands
