@@ -974,6 +974,17 @@ PhaseChoice Choose(std::span<const FrameMeasures> measures, const SearchSettings
     if (kinds[f] == FrameKind::kFilm && kinds[f + 1] == FrameKind::kVideo && !repeats[f] &&
         CutAt(measures, f) && BothMove(measures[f], settings))
       kinds[f] = FrameKind::kVideo;
+  // Film shorter than a cycle between video, with no repeat, is video: 60i whose motion turns
+  // about leaves one field all but still for a frame.
+  for (size_t f = 1; f < n;) {
+    size_t end = f;
+    bool repeat = false;
+    for (; end < n && kinds[end] == FrameKind::kFilm; ++end) repeat = repeat || repeats[end];
+    if (!repeat && end < n && end - f < static_cast<size_t>(cadence::kCadenceLength) &&
+        kinds[f - 1] == FrameKind::kVideo && kinds[end] == FrameKind::kVideo)
+      for (size_t i = f; i < end; ++i) kinds[i] = FrameKind::kVideo;
+    f = end + 1;
+  }
   // Short stretches that look like video are film's repeats blurred by a lossy encoding, or,
   // where nothing moved, a still.
   for (size_t f = 0; f < n;) {
