@@ -974,17 +974,23 @@ PhaseChoice Choose(std::span<const FrameMeasures> measures, const SearchSettings
     if (kinds[f] == FrameKind::kFilm && kinds[f + 1] == FrameKind::kVideo && !repeats[f] &&
         CutAt(measures, f) && BothMove(measures[f], settings))
       kinds[f] = FrameKind::kVideo;
-  // Film shorter than a cycle between video, with no repeat, is video: 60i whose motion turns
-  // about leaves one field all but still for a frame.
-  for (size_t f = 1; f < n;) {
-    size_t end = f;
-    bool repeat = false;
-    for (; end < n && kinds[end] == FrameKind::kFilm; ++end) repeat = repeat || repeats[end];
-    if (!repeat && end < n && end - f < static_cast<size_t>(cadence::kCadenceLength) &&
-        kinds[f - 1] == FrameKind::kVideo && kinds[end] == FrameKind::kVideo)
-      for (size_t i = f; i < end; ++i) kinds[i] = FrameKind::kVideo;
-    f = end + 1;
-  }
+  // Film shorter than a cycle after video, up to more video or, `toClipEnd`, the clip's end,
+  // is video, `withRepeats` or only where none of its frames repeats.
+  const auto shortFilmToVideo = [&](bool toClipEnd, bool withRepeats) {
+    for (size_t f = 1; f < n;) {
+      size_t end = f;
+      bool repeat = false;
+      for (; end < n && kinds[end] == FrameKind::kFilm; ++end) repeat = repeat || repeats[end];
+      if ((withRepeats || !repeat) && end - f < static_cast<size_t>(cadence::kCadenceLength) &&
+          kinds[f - 1] == FrameKind::kVideo &&
+          (end == n ? toClipEnd : kinds[end] == FrameKind::kVideo))
+        for (size_t i = f; i < end; ++i) kinds[i] = FrameKind::kVideo;
+      f = end + 1;
+    }
+  };
+  // 60i whose motion turns about leaves one field all but still for a frame: no repeat, and
+  // video on either side.
+  shortFilmToVideo(false, false);
   // Short stretches that look like video are film's repeats blurred by a lossy encoding, or,
   // where nothing moved, a still.
   for (size_t f = 0; f < n;) {
@@ -995,17 +1001,10 @@ PhaseChoice Choose(std::span<const FrameMeasures> measures, const SearchSettings
         kinds[i] = Moving(measures[i], settings) ? FrameKind::kFilm : FrameKind::kStill;
     f = std::max(end, f + 1);
   }
-  // And film shorter than a cycle after video, up to more video or the clip's end, is video: a
-  // small shape that moves, for a frame, on the rows of one field only leaves the other as it
-  // was, byte for byte, but no pulldown repeats a field without a cycle of film around it.
-  for (size_t f = 1; f < n;) {
-    size_t end = f;
-    while (end < n && kinds[end] == FrameKind::kFilm) ++end;
-    if (end - f < static_cast<size_t>(cadence::kCadenceLength) &&
-        kinds[f - 1] == FrameKind::kVideo && (end == n || kinds[end] == FrameKind::kVideo))
-      for (size_t i = f; i < end; ++i) kinds[i] = FrameKind::kVideo;
-    f = end + 1;
-  }
+  // And with repeats, up to the clip's end too, once video stands: a small shape that moves,
+  // for a frame, on the rows of one field only leaves the other as it was, byte for byte, but
+  // no pulldown repeats a field without a cycle of film around it.
+  shortFilmToVideo(true, true);
   Paths best;
   if (start != nullptr) {
     choice.fieldOrderSwapped = start->fieldOrderSwapped;
