@@ -278,12 +278,13 @@ bool HeldRunBetween(std::span<const FrameMeasures> measures, size_t first, size_
     return std::max(measures[i].evenMoved, measures[i].oddMoved);
   };
   if (first < 1 || first + count >= measures.size()) return false;
-  const double around = kAftermath * std::min(most(first - 1), most(first + count));
+  const double around = stirred ? std::numeric_limits<double>::infinity()
+                                : kAftermath * std::min(most(first - 1), most(first + count));
   const double movedAround =
       stirred ? std::max(kMovedFloor, kAftermath * std::min(moved(first - 1), moved(first + count)))
               : kMovedFloor;
   for (size_t i = first; i < first + count; ++i)
-    if ((!stirred && most(i) >= around) || moved(i) > movedAround) return false;
+    if (most(i) >= around || moved(i) > movedAround) return false;
   return true;
 }
 
@@ -495,11 +496,11 @@ FrameKind KindOf(std::span<const FrameMeasures> measures, const std::vector<bool
   const size_t nearFirst = f >= kSteadyReach ? f - kSteadyReach : 0;
   const size_t nearEnd = std::min(measures.size(), f + kSteadyReach + 1);
   bool noRepeatNear = true;
-  for (size_t i = nearFirst; i < nearEnd; ++i) {
-    const bool inShot = i >= shotFirst && i < shotEnd;
+  for (size_t i = nearFirst; i < nearEnd && noRepeatNear; ++i) {
+    if (!repeats[i] && !ColoursRepeat(measures[i], s)) continue;
     const FieldMotion motion = MotionOf(measures[i], s.stillChange);
     const bool plain = motion.exact || motion.Least() < s.plainRepeatRatio * motion.Most();
-    if ((repeats[i] || ColoursRepeat(measures[i], s)) && (inShot || !plain)) noRepeatNear = false;
+    noRepeatNear = !(i >= shotFirst && i < shotEnd) && plain;
   }
   // Pictures made at 25 a second and carried at 30 repeat one frame whole in six: one frame
   // that all but repeats the one before, between frames that change, and combs as it stands

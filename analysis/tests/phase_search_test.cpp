@@ -42,10 +42,10 @@ std::string OffTheCycle(const PhaseChoice& choice, size_t shift) {
   return off;
 }
 
-// The frames after the first that the chosen phases weave.
-std::string Woven(const PhaseChoice& choice) {
+// The frames from `first` (after the clip's first frame) that the chosen phases weave.
+std::string Woven(const PhaseChoice& choice, size_t first = 1) {
   std::string woven;
-  for (size_t f = 1; f < choice.phases.size(); ++f)
+  for (size_t f = first; f < choice.phases.size(); ++f)
     if (cadence::IsWoven(choice.phases[f])) woven.append(" ").append(std::to_string(f));
   return woven;
 }
@@ -257,7 +257,7 @@ TEST(PhaseSearchTest, ACutIntoFootageThatHoldsItsFirstPictureIsNotWoven) {
   };
   constexpr size_t kCut = 23;
   const PhaseChoice choice = ChoosePhases(clip);
-  for (size_t f = kCut; f < clip.size(); ++f) EXPECT_FALSE(cadence::IsWoven(choice.phases[f])) << f;
+  EXPECT_EQ(Woven(choice, kCut), "");
 }
 
 // Out of a stretch where the repeats decide (a fine pattern scrolled a row a picture) into other
@@ -813,8 +813,7 @@ TEST(PhaseSearchTest, VideoIsPassedThroughToTheClipsEnds) {
   for (const auto& c : cases) {
     const std::vector<FrameMeasures> measures = Repeated(c.pattern, 60);
     const PhaseChoice choice = ChoosePhases(measures);
-    for (size_t f = 1; f < measures.size(); ++f)
-      EXPECT_FALSE(cadence::IsWoven(choice.phases[f])) << c.name << ", frame " << f;
+    EXPECT_EQ(Woven(choice), "") << c.name;
     ASSERT_EQ(choice.runsWithoutCadence.size(), 1u) << c.name;
     EXPECT_EQ(choice.runsWithoutCadence[0].kind, FrameKind::kVideo) << c.name;
     EXPECT_LE(choice.runsWithoutCadence[0].first, 8) << c.name;
@@ -1018,8 +1017,7 @@ TEST(PhaseSearchTest, RepeatsAcrossACutTellNothingOfTheShotAfterIt) {
   std::vector<FrameMeasures> measures = Repeated(film, 30);
   measures.insert(measures.end(), cutToVideo.begin(), cutToVideo.end());
   const PhaseChoice choice = ChoosePhases(measures);
-  for (size_t f = 30; f < measures.size(); ++f)
-    EXPECT_FALSE(cadence::IsWoven(choice.phases[f])) << "frame " << f;
+  EXPECT_EQ(Woven(choice, 30), "");
 }
 
 // Film, then a cut into phone footage of an all but still room as 30p, through MPEG-2
@@ -1098,8 +1096,7 @@ TEST(PhaseSearchTest, PlainRepeatsAcrossACutTellNothingThroughAnEncoding) {
       {0.341, {0.347, 0.347}, 0.0552604, 0.0568519, 0.000966435, 0.00103009, {0.014537, 0.014375}},
   };
   const PhaseChoice choice = ChoosePhases(measures);
-  for (size_t f = 20; f < measures.size(); ++f)
-    EXPECT_FALSE(cadence::IsWoven(choice.phases[f])) << "frame " << f;
+  EXPECT_EQ(Woven(choice, 20), "");
 }
 
 // Film of a small shape creeping over a flat ground, as made (measured at 720x480): its repeated
@@ -1453,8 +1450,7 @@ TEST(PhaseSearchTest, AFewSamplesWithinTheStirAreNoRepeat) {
       {0.308, {0.317, 0.318}, 0.0694792, 0.0692361, 0.00147569, 0.0013831, {0.0140278, 0.0132176}},
   };
   const PhaseChoice choice = ChoosePhases(measures);
-  for (size_t f = 20; f < measures.size(); ++f)
-    EXPECT_FALSE(cadence::IsWoven(choice.phases[f])) << "frame " << f;
+  EXPECT_EQ(Woven(choice, 20), "");
 }
 
 // 60i of a busy picture swinging to and fro from the clip's first frame, as made (measured at
